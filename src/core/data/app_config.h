@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+namespace velora {
+
+// One numbering rule of section [DJDY]: prefix, date part, serial width, daily restart.
+struct DocNoRule
+{
+    QString prefix;
+    QString dateFormat;
+    int width = 1;
+    bool dailyRestart = false;
+};
+
+// The workstation settings of config.ini, loaded once at start-up.
+struct AppConfig
+{
+    // [Card Setting]
+    int icSet = 0;
+    QString icPwd;    // hex in the file
+    QString icOldPwd; // hex in the file
+    QString icPort;
+    QString icBtl;
+    // [JFSet]
+    bool isJEJF = false;
+    QString JEJF;
+    bool isCKJF = false;
+    QString CKJF;
+    bool isYD = false;
+    // [PrintSet]
+    int printNum = 1;
+    bool openCashDrawer = false; // key QX
+    // [SMS]
+    QString bftime = QStringLiteral("1");
+    bool zdbf = false;
+    QString smsEcode;
+    QString smsUser;
+    QString smsPwd; // hex in the file
+    // [System]
+    int frontCasher = 0;
+    bool isHelp = false;
+    QString title;      // hex in the file
+    QString technology; // hex in the file
+    QString version;
+    // [DJDY]
+    DocNoRule sales;      // SYDJF, SYDJRQ, SYDJLS, SYDJQL
+    DocNoRule stockIn;    // RK…
+    DocNoRule stockOut;   // CK…
+    DocNoRule stockCheck; // PD…
+};
+
+// Reads every key; a missing file or key gives the default.
+AppConfig LoadConfig(const QString &path);
+// Writes the keys the parameter, card type and guide windows change, and
+// FrontCasher; keys it does not write (ecode, user, pwd, Title, Technology,
+// Version) stay as they are in the file.
+bool SaveConfig(const QString &path, const AppConfig &config, QString *error = nullptr);
+// [System] Version, written at every start.
+bool SaveConfigVersion(const QString &path, const QString &version, QString *error = nullptr);
+// The SMS account of [SMS] (ecode, user, pwd), written by the account window.
+bool SaveSmsAccount(const QString &path, const AppConfig &config, QString *error = nullptr);
+// [System] Title (kind 1) or Technology (kind 2), decoded.
+QString ReadSystemText(const QString &path, int kind);
+
+} // namespace velora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/data/result.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace velora {
+
+class Database;
+
+// year_month_day_hourminutesecond.Bak, every part without leading zeros:
+// 2026-12-11 09:30:05 gives "2026_12_11_9305.Bak".
+QString BackupFileName(const QDateTime &now);
+
+// path itself when free, else the same name with "_2", "_3", … before the
+// extension, so an earlier backup is never replaced.
+QString UniqueBackupPath(const QString &path);
+
+// A consistent copy of the open database taken through the engine, written to
+// destination (replacing it only when replace is set). On failure nothing is
+// left at destination and the reason is returned.
+Status BackupDatabaseTo(Database &db, const QString &destination, bool replace);
+
+// "默认备份": into the folder of the BKPATH setting (the shop's Backup folder
+// when the setting is empty). Unlike the timed backup it does not create a
+// missing folder. Returns the file written.
+Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now);
+
+} // namespace velora

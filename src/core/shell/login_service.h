@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/data/result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velora {
+
+class Database;
+
+struct LoginOutcome
+{
+    enum Kind { Success, WrongPassword, TooManyFailures };
+    Kind kind = WrongPassword;
+    QString message;         // "密码错误" or "出错3次，请重新登陆" when refused
+    QString loginName;       // CurLoginName
+    QString userName;        // CurUserName: the linked employee's name
+    bool mustChangePassword = false; // admin still has the initial password
+};
+
+// Login, lock screen and own-password checks against BASE_USER.
+class LoginService
+{
+public:
+    explicit LoginService(Database &db) : m_db(db) {}
+
+    QStringList loginNames() const;
+    // Three wrong passwords are answered with "密码错误"; the fourth ends the program.
+    LoginOutcome tryLogin(const QString &loginName, const QString &password);
+    void resetFailures() { m_failures = 0; }
+    int failures() const { return m_failures; }
+
+    bool verifyPassword(const QString &loginName, const QString &password) const;
+    bool adminHasInitialPassword() const;
+    // The hint line of the login window; names the initial password only while
+    // admin still has it.
+    QString hintText() const;
+    // The employee name linked to the account (empty when none).
+    QString userNameOf(const QString &loginName) const;
+
+    // Own password change, checks in their fixed order.
+    Status changePassword(const QString &loginName, const QString &oldPassword,
+                          const QString &newPassword, const QString &repeat);
+
+private:
+    Database &m_db;
+    int m_failures = 0;
+};
+
+} // namespace velora
