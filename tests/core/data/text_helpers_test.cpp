@@ -59,8 +59,9 @@ TEST(TextHelpers, PinyinInitials)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(PinyinInitials(c.name, true), c.upper) << c.name.toStdString();
-        if (!c.lower.isEmpty())
+        if (!c.lower.isEmpty()) {
             EXPECT_EQ(PinyinInitials(c.name, false), c.lower) << c.name.toStdString();
+        }
     }
     // Lower-case mode gives a space for a pair outside every range and goes on.
     EXPECT_EQ(PinyinInitials(QStringLiteral("张·三"), false), QStringLiteral("z s"));
