@@ -1,0 +1,143 @@
+#include "ui/maintenance/sys_backup_form.h"
+
+#include "core/data/clock.h"
+#include "core/data/database.h"
+#include "core/data/shop_settings.h"
+#include "core/maintenance/backup.h"
+#include "core/shell/shop_folder.h"
+#include "ui/common/message_box.h"
+#include "ui/common/ui_context.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+namespace {
+
+QPushButton *button(const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    b->setMinimumSize(96, 30);
+    return b;
+}
+
+// The copy blocks the window for a moment; say so with the cursor.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+TSysBackUpForm::TSysBackUpForm(UiContext &ctx, QWidget *parent)
+    : TBaseForm(parent), m_ctx(ctx), m_chooseFile(&TSysBackUpForm::askForFile)
+{
+    setWindowTitle(u"数据备份"_s);
+    setObjectName(u"TSysBackUpForm"_s);
+
+    auto *note = new QLabel(u"养成良好的备份习惯，有助于系统恢复，减少损失"_s, this);
+    note->setObjectName(u"noteLabel"_s);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    QFont f = note->font();
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    note->setFont(f);
+
+    m_defaultButton = button(u"默认备份"_s, this);
+    m_fileButton = button(u"备份到文件"_s, this);
+    m_exitButton = button(u"退出"_s, this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {m_defaultButton, m_fileButton, m_exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    contentLayout()->setContentsMargins(20, 20, 20, 16);
+    contentLayout()->addStretch(1);
+    contentLayout()->addWidget(note);
+    contentLayout()->addStretch(1);
+    contentLayout()->addSpacing(12);
+    contentLayout()->addLayout(buttons);
+    resize(440, 220);
+
+    connect(m_defaultButton, &QPushButton::clicked, this, &TSysBackUpForm::defaultBackup);
+    connect(m_fileButton, &QPushButton::clicked, this, &TSysBackUpForm::backupToFile);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString TSysBackUpForm::proposedPath() const
+{
+    QString folder;
+    try {
+        folder = GetSetting(m_ctx.db, u"BKPATH"_s).trimmed();
+    } catch (const DbError &) {
+        // An unreadable setting only changes the proposal; the shop's folder will do.
+    }
+    if (folder.isEmpty())
+        folder = m_ctx.folder.backupDir();
+    return QDir(folder).filePath(BackupFileName(m_ctx.clock.now()));
+}
+
+void TSysBackUpForm::defaultBackup()
+{
+    Result<QString> written = Result<QString>::refuse({});
+    {
+        BusyCursor busy;
+        written = DefaultBackup(m_ctx.db, m_ctx.folder.backupDir(), m_ctx.clock.now());
+    }
+    if (!written) {
+        MessageBox::error(this, written.message);
+        return;
+    }
+    MessageBox::info(this, u"数据备份成功"_s);
+    accept();
+}
+
+void TSysBackUpForm::backupToFile()
+{
+    const QString path = m_chooseFile ? m_chooseFile(this, proposedPath()) : QString();
+    if (path.isEmpty())
+        return; // cancelled: nothing copied, nothing said
+    Status st;
+    {
+        BusyCursor busy;
+        // The dialog already asked before an existing file is replaced.
+        st = BackupDatabaseTo(m_ctx.db, path, true);
+    }
+    if (!st.ok) {
+        MessageBox::error(this, st.message);
+        return;
+    }
+    MessageBox::info(this, u"数据备份成功"_s);
+    accept();
+}
+
+QString TSysBackUpForm::askForFile(QWidget *parent, const QString &proposedPath)
+{
+    QFileDialog dialog(parent, u"请选择备份路径"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(u"数据库备份文件(*.bak)"_s);
+    dialog.setDefaultSuffix(u"bak"_s);
+    dialog.setDirectory(QFileInfo(proposedPath).absolutePath());
+    dialog.selectFile(QFileInfo(proposedPath).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace velora

@@ -1,0 +1,174 @@
+#include "core/data/database.h"
+#include "core/data/shop_settings.h"
+#include "support/qt_printers.h"
+#include "support/scripted_message_boxes.h"
+#include "support/temp_shop.h"
+#include "ui/common/ui_context.h"
+#include "ui/maintenance/sys_backup_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velora;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct BackupWindow
+{
+    test::TempShop shop;
+    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
+    test::ScriptedMessageBoxes boxes;
+    std::unique_ptr<TSysBackUpForm> form;
+    QStringList proposals; // what the file dialog was opened with
+    QString answer;        // what the "user" picks; empty cancels
+
+    void open()
+    {
+        form = std::make_unique<TSysBackUpForm>(ctx);
+        form->setFileChooser([this](QWidget *, const QString &proposed) {
+            proposals << proposed;
+            return answer;
+        });
+        form->show();
+    }
+
+    void click(const QString &caption) const
+    {
+        for (QPushButton *b : form->findChildren<QPushButton *>()) {
+            if (b->text() == caption) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    }
+
+    QStringList backups() const
+    {
+        return QDir(shop.folder().backupDir()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+int phoneRowsIn(const QString &path)
+{
+    Database copy;
+    if (!copy.open(path))
+        return -1;
+    if (copy.scalar(u"PRAGMA integrity_check"_s).toString() != u"ok"_s)
+        return -2;
+    return copy.scalar(u"SELECT COUNT(*) FROM BASE_TEL"_s).toInt();
+}
+
+} // namespace
+
+TEST(SysBackUpForm, ShowsItsNoteAndButtons)
+{
+    BackupWindow w;
+    w.open();
+    EXPECT_EQ(w.form->windowTitle(), u"数据备份"_s);
+    QStringList labels;
+    for (QLabel *l : w.form->findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(u"养成良好的备份习惯，有助于系统恢复，减少损失"_s));
+    QStringList buttons;
+    for (QPushButton *b : w.form->findChildren<QPushButton *>())
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{u"默认备份"_s, u"备份到文件"_s, u"退出"_s}));
+}
+
+TEST(SysBackUpForm, CancellingTheFileDialogCopiesNothingAndSaysNothing)
+{
+    BackupWindow w;
+    w.open();
+    w.answer.clear();
+    w.click(u"备份到文件"_s);
+
+    ASSERT_EQ(w.proposals.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(w.proposals.first()),
+              QDir::cleanPath(w.shop.folder().backupDir() + u"/2026_12_11_9305.Bak"_s));
+    EXPECT_TRUE(w.boxes.shown.isEmpty()) << w.boxes.shown.join(u'|').toStdString();
+    EXPECT_TRUE(w.backups().isEmpty());
+    EXPECT_TRUE(w.form->isVisible());
+}
+
+TEST(SysBackUpForm, TheFileDialogStartsInTheBackupFolderOfTheSettings)
+{
+    BackupWindow w;
+    QTemporaryDir elsewhere;
+    SetSetting(w.shop.db(), u"BKPATH"_s, elsewhere.path());
+    w.open();
+    w.click(u"备份到文件"_s);
+    ASSERT_EQ(w.proposals.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(w.proposals.first()),
+              QDir::cleanPath(elsewhere.path() + u"/2026_12_11_9305.Bak"_s));
+}
+
+TEST(SysBackUpForm, AChosenFileIsWrittenEvenOverAnOldOne)
+{
+    BackupWindow w;
+    w.shop.db().insert(u"INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"_s,
+                       {u"供应商"_s, u"12345"_s});
+    QTemporaryDir target;
+    w.answer = target.filePath(u"chosen.bak"_s);
+    {
+        QFile old(w.answer);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file the user chose to replace");
+    }
+    w.open();
+    w.click(u"备份到文件"_s);
+
+    EXPECT_EQ(w.boxes.shown, QStringList{u"info:数据备份成功"_s});
+    EXPECT_EQ(w.boxes.titles, QStringList{u"信息提示"_s});
+    EXPECT_EQ(phoneRowsIn(w.answer), 1);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_EQ(w.form->result(), QDialog::Accepted);
+}
+
+TEST(SysBackUpForm, DefaultBackupWritesTheTimedFileAndCloses)
+{
+    BackupWindow w;
+    w.shop.db().insert(u"INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"_s,
+                       {u"物业"_s, u"67890"_s});
+    w.open();
+    w.click(u"默认备份"_s);
+
+    EXPECT_EQ(w.boxes.shown, QStringList{u"info:数据备份成功"_s});
+    EXPECT_EQ(w.backups(), QStringList{u"2026_12_11_9305.Bak"_s});
+    EXPECT_EQ(phoneRowsIn(w.shop.folder().backupDir() + u"/2026_12_11_9305.Bak"_s), 1);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_TRUE(w.proposals.isEmpty()); // no dialog for the default backup
+}
+
+TEST(SysBackUpForm, AFailedDefaultBackupIsReportedAndTheWindowStays)
+{
+    BackupWindow w;
+    const QString missing = w.shop.path(u"no-such-folder"_s);
+    SetSetting(w.shop.db(), u"BKPATH"_s, missing);
+    w.open();
+    w.click(u"默认备份"_s);
+
+    ASSERT_EQ(w.boxes.shown.size(), 1);
+    EXPECT_TRUE(w.boxes.shown.first().startsWith(u"error:数据备份失败"_s))
+        << w.boxes.shown.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(w.backups().isEmpty());
+    EXPECT_TRUE(w.form->isVisible());
+}
+
+TEST(SysBackUpForm, ExitClosesWithoutCopying)
+{
+    BackupWindow w;
+    w.open();
+    w.click(u"退出"_s);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_TRUE(w.backups().isEmpty());
+    EXPECT_TRUE(w.boxes.shown.isEmpty());
+}

@@ -1,0 +1,807 @@
+#include "demo/demo_shop.h"
+
+#include "core/data/database.h"
+#include "core/data/date_time.h"
+#include "core/data/dictionary.h"
+#include "core/data/doc_numbering.h"
+#include "core/data/money.h"
+#include "core/data/password_hash.h"
+#include "core/data/pinyin_initials.h"
+#include "core/data/schema.h"
+#include "core/shell/permissions.h"
+#include "core/shell/shop_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QHash>
+#include <QVector>
+
+#include <iterator>
+
+namespace velora::demo {
+
+namespace {
+
+// Dictionary codes of the seed that the demo rows refer to.
+namespace Code {
+const QString Male = QStringLiteral("1001"), Female = QStringLiteral("1002");
+const QString UnitTimes = QStringLiteral("1001"), UnitPiece = QStringLiteral("1002"),
+              UnitBottle = QStringLiteral("1003"), UnitBox = QStringLiteral("1004"),
+              UnitTube = QStringLiteral("1005");
+const QString StoredValueCard = QStringLiteral("1001"), CountedCard = QStringLiteral("1002");
+const QString Member = QStringLiteral("1001"), WalkIn = QStringLiteral("1002");
+const QString Settled = QStringLiteral("1002");
+const QString Employed = QStringLiteral("1001");
+const QString ServiceLine = QStringLiteral("1001"), ProductLine = QStringLiteral("1002");
+} // namespace Code
+
+// Fields left blank hold empty text, as the editing windows store them.
+QString blank()
+{
+    return QStringLiteral("");
+}
+
+// Card log operation codes written here.
+constexpr int kLogIssue = 1;
+constexpr int kLogDeposit = 4;
+
+const QString &kOperator()
+{
+    // The cashier's employee name: what the program writes as operator.
+    static const QString name = QStringLiteral("周静");
+    return name;
+}
+
+struct Builder
+{
+    Builder(Database &database, const QDateTime &when) : db(database), now(when) {}
+
+    Database &db;
+    QDateTime now;
+
+    QHash<QString, QString> categoryCode; // name -> BM
+    QHash<QString, QString> serviceCode;
+    QHash<QString, QString> productCode;
+    QHash<QString, QString> supplierCode;
+    QHash<QString, QString> cardCode;
+    QHash<QString, QString> employeeCode;
+
+    // A moment `days` days before now at the given time of day.
+    QString daysAgo(int days, int hour = 10, int minute = 0) const
+    {
+        return DateTimeText::toDb(QDateTime(now.date().addDays(-days), QTime(hour, minute)));
+    }
+
+    // Codes are proposed the way the catalog windows propose them: a letter
+    // and the newest row's ID plus one. Table names come from this file only.
+    QString nextCode(const QString &table, const QString &prefix)
+    {
+        const qint64 maxId =
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table))
+                .toLongLong();
+        return prefix + QString::number(maxId + 1);
+    }
+
+    void shop()
+    {
+        db.change(QStringLiteral("UPDATE BASE_SHOP SET name = ?, daddr = ?, dtel = ?, dfax = ?, "
+                                 "dlxr = ?, demail = ?"),
+                  {QStringLiteral("丽影美发沙龙"), QStringLiteral("滨江市湖畔路 188 号 1 层"),
+                   QStringLiteral("0571-8888 6600"), QStringLiteral("0571-8888 6601"),
+                   QStringLiteral("林丽"), QStringLiteral("service@liying.example")});
+    }
+
+    void categories()
+    {
+        struct Row
+        {
+            const char16_t *name;
+            int ftype;
+        };
+        const Row rows[] = {
+            {u"洗剪造型", 2}, {u"烫染", 2}, {u"护理养生", 2}, {u"洗护产品", 1}, {u"造型产品", 1},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_LB"), QStringLiteral("L"));
+            const QString name = QString::fromUtf16(r.name);
+            db.insert(QStringLiteral("INSERT INTO BASE_LB (BM, NAME, FTYPE) VALUES (?, ?, ?)"),
+                      {code, name, r.ftype});
+            categoryCode.insert(name, code);
+        }
+    }
+
+    void services()
+    {
+        struct Row
+        {
+            const char16_t *name;
+            const char16_t *category;
+            double cost;
+            double price;
+            int tcType;
+            double tc;
+            int discount; // takes part in card discounts
+        };
+        const Row rows[] = {
+            {u"洗剪吹", u"洗剪造型", 5, 38, 1, 8, 1},
+            {u"精剪造型", u"洗剪造型", 5, 68, 1, 15, 1},
+            {u"儿童理发", u"洗剪造型", 3, 25, 1, 5, 0},
+            {u"烫发", u"烫染", 60, 288, 2, 10, 1},
+            {u"染发", u"烫染", 55, 258, 2, 10, 1},
+            {u"护理", u"护理养生", 30, 128, 3, 20, 1},
+            {u"头皮护理", u"护理养生", 35, 168, 3, 20, 1},
+            {u"面部护理", u"护理养生", 40, 198, 2, 12, 1},
+            {u"头部按摩", u"护理养生", 5, 58, 1, 10, 1},
+            {u"造型吹风", u"洗剪造型", 2, 30, 0, 0, 0},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_FW"), QStringLiteral("F"));
+            const QString name = QString::fromUtf16(r.name);
+            db.insert(QStringLiteral("INSERT INTO BASE_FW (BM, NAME, FTM, FPY, FLB, FDW, FCB, FJG, "
+                                     "FDZ, FJF, FZT, FSM, MDATE, TCJE, TC_TYPE) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?)"),
+                      {code, name, blank(), PinyinInitials(name),
+                       categoryCode.value(QString::fromUtf16(r.category)), Code::UnitTimes, r.cost,
+                       r.price, r.discount, blank(), daysAgo(120), r.tc, r.tcType});
+            serviceCode.insert(name, code);
+        }
+    }
+
+    void suppliers()
+    {
+        struct Row
+        {
+            const char16_t *name, *tel, *contact, *addr;
+        };
+        const Row rows[] = {
+            {u"滨江美源日化有限公司", u"0571-8765 4321", u"何先生", u"滨江市工业园区 12 号"},
+            {u"青禾美容用品贸易行", u"0571-8123 4567", u"孙女士", u"滨江市商贸城 B 区 36 号"},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_CJ"), QStringLiteral("C"));
+            const QString name = QString::fromUtf16(r.name);
+            db.insert(QStringLiteral("INSERT INTO BASE_CJ (BM, NAME, TEL, LXMAN, EMAIL, FAXNO, "
+                                     "POSTNO, ADDR, BANKNO, CSM, MDATE) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {code, name, QString::fromUtf16(r.tel), QString::fromUtf16(r.contact),
+                       blank(), blank(), QStringLiteral("310000"), QString::fromUtf16(r.addr),
+                       blank(), blank(), daysAgo(150)});
+            supplierCode.insert(name, code);
+        }
+    }
+
+    void products()
+    {
+        struct Row
+        {
+            const char16_t *name;
+            const char16_t *category;
+            const char16_t *supplier;
+            const QString &unit;
+            double cost;
+            double price;
+            int stock;
+            int lowerLimit;
+        };
+        const Row rows[] = {
+            {u"去屑洗发水", u"洗护产品", u"滨江美源日化有限公司", Code::UnitBottle, 32, 89, 24, 5},
+            {u"修护护发素", u"洗护产品", u"滨江美源日化有限公司", Code::UnitBottle, 28, 79, 18, 5},
+            {u"护发精油", u"洗护产品", u"青禾美容用品贸易行", Code::UnitBottle, 45, 128, 9, 3},
+            {u"补水面膜", u"洗护产品", u"青禾美容用品贸易行", Code::UnitBox, 35, 98, 12, 4},
+            {u"哑光发蜡", u"造型产品", u"青禾美容用品贸易行", Code::UnitBox, 22, 65, 3, 5},
+            {u"定型喷雾", u"造型产品", u"滨江美源日化有限公司", Code::UnitTube, 18, 58, 15, 5},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_CP"), QStringLiteral("P"));
+            const QString name = QString::fromUtf16(r.name);
+            db.insert(
+                QStringLiteral("INSERT INTO BASE_CP (BM, NAME, FTM, FPY, FLB, FDW, FGHS, FCB, "
+                               "FJG, FDZ, FJF, FZT, FBZQ, FKC, FKCSX, FKCXX, FSM, MDATE, "
+                               "TCJE, TC_TYPE) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1, 24, ?, 60, ?, ?, ?, "
+                               "5, 2)"),
+                {code, name,
+                 QStringLiteral("69%1").arg(1000000 + productCode.size() * 137, 11, 10,
+                                            QLatin1Char('0')),
+                 PinyinInitials(name), categoryCode.value(QString::fromUtf16(r.category)), r.unit,
+                 supplierCode.value(QString::fromUtf16(r.supplier)), r.cost, r.price, r.stock,
+                 r.lowerLimit, blank(), daysAgo(100)});
+            productCode.insert(name, code);
+        }
+    }
+
+    void cardTypes()
+    {
+        struct Row
+        {
+            const char16_t *name;
+            const QString &kind;
+            int months, faceValue, pointsOnIssue;
+            double serviceDiscount, productDiscount, servicePoints, productPoints, yuanPerPoint;
+            double issueCommission, depositCommission;
+        };
+        const Row rows[] = {
+            {u"金卡", Code::StoredValueCard, 24, 1000, 100, 0.8, 0.9, 100, 50, 10, 30, 2},
+            {u"银卡", Code::StoredValueCard, 12, 500, 50, 0.9, 0.95, 100, 50, 20, 15, 1},
+            {u"护理计次卡", Code::CountedCard, 12, 900, 0, 1, 1, 0, 0, 999999, 20, 0},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_CARD"), QStringLiteral("H"));
+            const QString name = QString::fromUtf16(r.name);
+            // Commission methods are dictionary category 10: "1" fixed amount.
+            db.insert(
+                QStringLiteral("INSERT INTO BASE_CARD (BM, NAME, LB, VM, MZ, ZSJF, FWZK, CPZK, "
+                               "FWJF, CPJF, CKJF, KKTCFS, KKTC, CKTCFS, CKTC, KCST) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, '1', ?, 1)"),
+                {code, name, r.kind, r.months, r.faceValue, r.pointsOnIssue, r.serviceDiscount,
+                 r.productDiscount, r.servicePoints, r.productPoints, r.yuanPerPoint,
+                 r.issueCommission, r.depositCommission});
+            cardCode.insert(name, code);
+        }
+        // The counted card holds six care treatments and four scalp treatments.
+        const QString counted = cardCode.value(QStringLiteral("护理计次卡"));
+        addCountedItem(counted, QStringLiteral("护理"), 6, 100);
+        addCountedItem(counted, QStringLiteral("头皮护理"), 4, 75);
+        // Dyeing is cheaper still with the gold card.
+        db.insert(QStringLiteral("INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK, FWJF) "
+                                 "VALUES (?, ?, ?, 0.75, 100)"),
+                  {cardCode.value(QStringLiteral("金卡")), Code::ServiceLine,
+                   serviceCode.value(QStringLiteral("染发"))});
+    }
+
+    void addCountedItem(const QString &card, const QString &service, int uses, double price)
+    {
+        db.insert(QStringLiteral("INSERT INTO BASE_CARD_JC (BM, JCXM, YC, JG) VALUES (?, ?, ?, ?)"),
+                  {card, serviceCode.value(service), uses, price});
+    }
+
+    void employees()
+    {
+        struct Row
+        {
+            const char16_t *name;
+            const QString &sex;
+            const char16_t *position;   // dictionary category 5
+            const char16_t *department; // dictionary category 12
+            double wage;
+            int birthYear;
+            int monthsEmployed;
+            const char16_t *tel;
+        };
+        const Row rows[] = {
+            {u"林丽", Code::Female, u"1001", u"1004", 6000, 1986, 60, u"13900001001"},
+            {u"陈浩", Code::Male, u"1002", u"1001", 4500, 1992, 40, u"13900001002"},
+            {u"王芳", Code::Female, u"1002", u"1001", 4200, 1995, 26, u"13900001003"},
+            {u"赵敏", Code::Female, u"1003", u"1002", 4000, 1994, 18, u"13900001004"},
+            {u"刘洋", Code::Male, u"1005", u"1001", 2800, 2002, 8, u"13900001005"},
+            {u"周静", Code::Female, u"1006", u"1003", 3200, 1998, 22, u"13900001006"},
+        };
+        for (const Row &r : rows) {
+            const QString code = nextCode(QStringLiteral("BASE_YG"), QStringLiteral("Y"));
+            const QString name = QString::fromUtf16(r.name);
+            const QDate joined = AddMonths(now.date(), -r.monthsEmployed);
+            // The staff card number KQK stays equal to the employee number, so
+            // slips, card log and attendance all find the same person.
+            db.insert(
+                QStringLiteral("INSERT INTO BASE_YG (BM, NAME, YSEX, YDATE, YIDCARD, YTEL, "
+                               "YMAIL, YQQ, KQK, YADD, YJL, YJBGZ, YXL, YZW, YBM, YPYTYPE, "
+                               "YST, YRDATE, YHDQDATE, YLDATE, YMDATE) "
+                               "VALUES (?, ?, ?, ?, '', ?, '', '', ?, '', '', ?, '1005', ?, ?, "
+                               "'1001', ?, ?, ?, NULL, ?)"),
+                {code, name, r.sex,
+                 DateTimeText::toDb(QDate(r.birthYear, 3 + r.monthsEmployed % 9, 12)),
+                 QString::fromUtf16(r.tel), code, r.wage, QString::fromUtf16(r.position),
+                 QString::fromUtf16(r.department), Code::Employed, DateTimeText::toDb(joined),
+                 DateTimeText::toDb(AddMonths(joined, 36)), DateTimeText::toDb(joined)});
+            employeeCode.insert(name, code);
+        }
+    }
+
+    // ---- members ------------------------------------------------------------
+
+    struct Member
+    {
+        qint64 id = 0;
+        QString code;
+        QString name;
+        QString sex;
+        QString tel;
+        QString cardNo;
+        QString cardType;
+        QString kind;
+        double discountService = 1;
+        double discountProduct = 1;
+        double pointsService = 0;
+        double pointsProduct = 0;
+        int issueDaysAgo = 0;
+        double balance = 0;
+        double points = 0;
+        double spent = 0;
+        QString lastVisit;
+        QString seller;
+        QHash<QString, int> uses; // service code -> uses left
+    };
+    QVector<Member> members;
+
+    struct CardTypeInfo
+    {
+        QString kind;
+        int months = 0;
+        int pointsOnIssue = 0;
+        double fwzk = 1, cpzk = 1, fwjf = 0, cpjf = 0, kktc = 0, cktc = 0;
+    };
+
+    CardTypeInfo cardInfo(const QString &code)
+    {
+        const Row r =
+            db.row(QStringLiteral("SELECT LB, VM, ZSJF, FWZK, CPZK, FWJF, CPJF, KKTC, CKTC "
+                                  "FROM BASE_CARD WHERE BM = ?"),
+                   {code});
+        CardTypeInfo info;
+        info.kind = r.value(QStringLiteral("LB")).toString();
+        info.months = r.value(QStringLiteral("VM")).toInt();
+        info.pointsOnIssue = r.value(QStringLiteral("ZSJF")).toInt();
+        info.fwzk = r.value(QStringLiteral("FWZK")).toDouble();
+        info.cpzk = r.value(QStringLiteral("CPZK")).toDouble();
+        info.fwjf = r.value(QStringLiteral("FWJF")).toDouble();
+        info.cpjf = r.value(QStringLiteral("CPJF")).toDouble();
+        info.kktc = r.value(QStringLiteral("KKTC")).toDouble();
+        info.cktc = r.value(QStringLiteral("CKTC")).toDouble();
+        return info;
+    }
+
+    void writeCardLog(const Member &m, int kind, double credited, const QString &when)
+    {
+        const CardTypeInfo info = cardInfo(m.cardType);
+        const double commission = kind == kLogIssue ? info.kktc : info.cktc;
+        int usesLeft = 0;
+        for (int u : m.uses)
+            usesLeft += u;
+        db.insert(
+            QStringLiteral("INSERT INTO KHCARD_LOG (KST, CARDNO, DF_CARDNO, BM, KH_BM, KHNAME, "
+                           "HYCARD, CHYCARD, KKDATE, MDATE, KYE, KYC, KJF, KCK, SCK, KQKM, KCC, "
+                           "OPT_MAN, MOD_MAN, SALE_MAN, SALE_MAN2, SALE_MAN3, SALE_MAN4, "
+                           "TC1, TC2, TC3, TC4) "
+                           "VALUES (?, ?, '0', ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, "
+                           "?, '', '', '', ?, 0, 0, 0)"),
+            {kind, m.cardNo, m.code, m.code, m.name, m.cardType, daysAgo(m.issueDaysAgo, 11), when,
+             RoundMoney(m.balance), usesLeft, static_cast<int>(m.points), credited, credited,
+             kOperator(), kOperator(), m.seller, commission});
+    }
+
+    void addMember(const QString &name, const QString &sex, const QString &tel, const QString &card,
+                   int issueDaysAgo, double deposit, const QString &seller, int birthYear,
+                   const QDate &birthday)
+    {
+        Member m;
+        m.name = name;
+        m.sex = sex;
+        m.tel = tel;
+        m.cardType = cardCode.value(card);
+        m.cardNo = QStringLiteral("8800%1").arg(members.size() + 1, 4, 10, QLatin1Char('0'));
+        m.issueDaysAgo = issueDaysAgo;
+        m.seller = employeeCode.value(seller);
+        const CardTypeInfo info = cardInfo(m.cardType);
+        m.kind = info.kind;
+        m.discountService = info.fwzk;
+        m.discountProduct = info.cpzk;
+        m.pointsService = info.fwjf;
+        m.pointsProduct = info.cpjf;
+        m.balance = deposit;
+        m.points = info.pointsOnIssue;
+        if (m.kind == Code::CountedCard) {
+            const Rows items = db.rows(
+                QStringLiteral("SELECT JCXM, YC FROM BASE_CARD_JC WHERE BM = ? ORDER BY ID"),
+                {m.cardType});
+            for (const Row &it : items)
+                m.uses.insert(it.value(QStringLiteral("JCXM")).toString(),
+                              it.value(QStringLiteral("YC")).toInt());
+        }
+        // The member code is the row's ID as text, as the issue window proposes it.
+        m.code = QString::number(
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM BASE_KH")).toLongLong());
+        const QString issued = daysAgo(issueDaysAgo, 11);
+        QDate bday(birthYear, birthday.month(), birthday.day());
+        if (!bday.isValid()) // 29 February in a common year
+            bday = QDate(birthYear, 3, 1);
+        m.id = db.insert(
+            QStringLiteral(
+                "INSERT INTO BASE_KH (BM, NAME, SEX, BDAY, QQ, TEL, MAIL, POSTCODE, IDCARD, "
+                "ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, KST, KYE, KYC, KJF, KKDATE, VM, "
+                "LDATE, XFSUM, OPT_MAN, MOD_MAN, Photo) "
+                "VALUES (?, ?, ?, ?, '', ?, '', '', '', '', '', ?, ?, '', ?, '1', ?, 0, ?, ?, "
+                "?, NULL, 0, ?, ?, '')"),
+            {m.code, m.name, m.sex, DateTimeText::toDb(bday), m.tel, issued, m.cardNo, m.cardType,
+             deposit, m.points, issued, QString::number(info.months), kOperator(), kOperator()});
+        for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
+            const double price =
+                db.scalar(QStringLiteral("SELECT JG FROM BASE_CARD_JC WHERE BM = ? "
+                                         "AND JCXM = ?"),
+                          {m.cardType, it.key()})
+                    .toDouble();
+            db.insert(QStringLiteral(
+                          "INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, ?, ?, ?, 0)"),
+                      {m.code, it.key(), it.value(), price});
+        }
+        writeCardLog(m, kLogIssue, deposit, issued);
+        members.push_back(m);
+    }
+
+    void membersAndCards()
+    {
+        const QDate today = now.date();
+        struct Row
+        {
+            const char16_t *name;
+            const QString &sex;
+            const char16_t *tel;
+            const char16_t *card;
+            int issueDaysAgo;
+            double deposit;
+            const char16_t *seller;
+            int birthYear;
+            int birthdayInDays; // birthday this many days from today
+        };
+        // Two birthdays fall in the coming days so the reminder has something to show.
+        const Row rows[] = {
+            {u"张晓雯", Code::Female, u"13812340001", u"金卡", 300, 2000, u"陈浩", 1990, 3},
+            {u"李娜", Code::Female, u"13812340002", u"金卡", 240, 1500, u"王芳", 1988, 40},
+            {u"王建国", Code::Male, u"13812340003", u"银卡", 200, 800, u"陈浩", 1979, 95},
+            {u"赵雪", Code::Female, u"13812340004", u"护理计次卡", 150, 900, u"赵敏", 1993, 1},
+            {u"钱芳芳", Code::Female, u"13812340005", u"银卡", 120, 500, u"王芳", 1996, 150},
+            {u"孙伟", Code::Male, u"13812340006", u"银卡", 90, 500, u"刘洋", 1985, 210},
+            {u"周小琳", Code::Female, u"13812340007", u"金卡", 75, 3000, u"林丽", 1982, 64},
+            {u"吴倩", Code::Female, u"13812340008", u"护理计次卡", 60, 900, u"赵敏", 1991, 300},
+            {u"郑凯", Code::Male, u"13812340009", u"银卡", 45, 600, u"陈浩", 1999, 18},
+            {u"冯佳怡", Code::Female, u"13812340010", u"金卡", 30, 1000, u"王芳", 2000, 120},
+            {u"陈思远", Code::Male, u"13812340011", u"银卡", 14, 500, u"刘洋", 1997, 250},
+            {u"褚美玲", Code::Female, u"13812340012", u"金卡", 5, 1200, u"林丽", 1987, 330},
+        };
+        // Later deposits on a few stored-value cards: member (row index), amount, days ago.
+        struct Deposit
+        {
+            int member;
+            double amount;
+            int daysAgo;
+        };
+        const Deposit deposits[] = {{0, 500, 120}, {2, 300, 60}, {6, 1000, 20}, {8, 200, 7}};
+
+        // Card events go in as they happened, so the log reads in time order
+        // by ID as well; the rows above are listed oldest card first.
+        size_t nextDeposit = 0;
+        for (const Row &r : rows) {
+            while (nextDeposit < std::size(deposits) &&
+                   deposits[nextDeposit].daysAgo > r.issueDaysAgo) {
+                const Deposit &d = deposits[nextDeposit++];
+                deposit(d.member, d.amount, d.daysAgo);
+            }
+            addMember(QString::fromUtf16(r.name), r.sex, QString::fromUtf16(r.tel),
+                      QString::fromUtf16(r.card), r.issueDaysAgo, r.deposit,
+                      QString::fromUtf16(r.seller), r.birthYear, today.addDays(r.birthdayInDays));
+        }
+        for (; nextDeposit < std::size(deposits); ++nextDeposit) {
+            const Deposit &d = deposits[nextDeposit];
+            deposit(d.member, d.amount, d.daysAgo);
+        }
+    }
+
+    void deposit(int index, double amount, int daysAgoWhen)
+    {
+        Member &m = members[index];
+        m.balance = RoundMoney(m.balance + amount);
+        // Points for deposits: one point per CKJF yuan.
+        const double yuanPerPoint =
+            db.scalar(QStringLiteral("SELECT CKJF FROM BASE_CARD WHERE BM = ?"), {m.cardType})
+                .toDouble();
+        if (yuanPerPoint > 0 && yuanPerPoint < 999999)
+            m.points += TruncateTo(amount / yuanPerPoint);
+        writeCardLog(m, kLogDeposit, amount, daysAgo(daysAgoWhen, 15, 20));
+    }
+
+    // ---- slips --------------------------------------------------------------
+
+    struct Line
+    {
+        bool product;
+        QString name;
+        int quantity;
+        QString employee;
+    };
+
+    QString unitOf(const QString &code, bool product)
+    {
+        return db
+            .scalar(product ? QStringLiteral("SELECT FDW FROM BASE_CP WHERE BM = ?")
+                            : QStringLiteral("SELECT FDW FROM BASE_FW WHERE BM = ?"),
+                    {code})
+            .toString();
+    }
+
+    struct Rate
+    {
+        double factor = 1;        // CP_YH
+        double pointsPercent = 0; // points per 100 yuan of the line
+    };
+
+    // The card's price for an item: full price unless the item takes part in
+    // discounts; a per-item rule of the card type wins over its general one.
+    Rate memberRate(const Member &m, bool product, const QString &code)
+    {
+        const Row item =
+            db.row(product ? QStringLiteral("SELECT FDZ, FJF FROM BASE_CP WHERE BM = ?")
+                           : QStringLiteral("SELECT FDZ, FJF FROM BASE_FW WHERE BM = ?"),
+                   {code});
+        Rate rate;
+        if (item.value(QStringLiteral("FJF")).toInt() == 1)
+            rate.pointsPercent = product ? m.pointsProduct : m.pointsService;
+        if (item.value(QStringLiteral("FDZ")).toInt() != 1)
+            return rate;
+        rate.factor = product ? m.discountProduct : m.discountService;
+        const Row own =
+            db.row(QStringLiteral("SELECT FWZK, FWJF FROM BASE_CARD_ZK WHERE KBM = ? AND "
+                                  "XMLB = ? AND XMBM = ? ORDER BY ID DESC LIMIT 1"),
+                   {m.cardType, product ? Code::ProductLine : Code::ServiceLine, code});
+        if (!own.isEmpty()) {
+            rate.factor = own.value(QStringLiteral("FWZK")).toDouble();
+            rate.pointsPercent = own.value(QStringLiteral("FWJF")).toDouble();
+        }
+        return rate;
+    }
+
+    Status slip(int memberIndex, int days, int hour, int minute, const QVector<Line> &lines,
+                bool payByCard)
+    {
+        const QDateTime when(now.date().addDays(-days), QTime(hour, minute));
+        const Result<QString> dno = NextDocNo(db, DemoSalesRule(), DocKind::Sales, when);
+        if (!dno.ok())
+            return Status::refuse(dno.message);
+        Member *m = memberIndex >= 0 ? &members[memberIndex] : nullptr;
+
+        double services = 0, products = 0, points = 0;
+        for (const Line &l : lines) {
+            const QString code = l.product ? productCode.value(l.name) : serviceCode.value(l.name);
+            const double price =
+                db.scalar(l.product ? QStringLiteral("SELECT FJG FROM BASE_CP WHERE BM = ?")
+                                    : QStringLiteral("SELECT FJG FROM BASE_FW WHERE BM = ?"),
+                          {code})
+                    .toDouble();
+            // A counted-card member uses up a prepaid treatment when one is left.
+            const bool counted = !l.product && m && m->uses.value(code) >= l.quantity;
+            const Rate rate = m && !counted ? memberRate(*m, l.product, code) : Rate{};
+            const double total = counted ? 0 : SalesLineTotal(l.quantity, price, rate.factor);
+            if (counted)
+                m->uses[code] -= l.quantity;
+            (l.product ? products : services) += total;
+            if (m && m->kind == Code::StoredValueCard)
+                points += total * rate.pointsPercent / 100.0;
+            db.insert(
+                QStringLiteral("INSERT INTO XS_CPS (DNO, CP_LB, BM, CP_DW, CP_JG, CP_COU, CP_YH, "
+                               "GHS_BM, CP_GHS, RU_DATE, TC_MAN1, TC_MAN2, TC_MAN3, TC_MAN4, "
+                               "JCXF) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '', '', '', ?)"),
+                {*dno, l.product ? Code::ProductLine : Code::ServiceLine, code,
+                 unitOf(code, l.product), price, l.quantity, rate.factor,
+                 l.product
+                     ? db.scalar(QStringLiteral("SELECT FGHS FROM BASE_CP WHERE BM = ?"), {code})
+                           .toString()
+                     : blank(),
+                 DateTimeText::toDb(when), employeeCode.value(l.employee),
+                 counted ? QStringLiteral("1") : QStringLiteral("0")});
+            if (l.product)
+                db.change(QStringLiteral("UPDATE BASE_CP SET FKC = FKC - ? WHERE BM = ?"),
+                          {l.quantity, code});
+        }
+        const double total = RoundMoney(services + products);
+        const double earned = TruncateTo(points);
+        double fromCard = 0, cash = 0;
+        if (m && payByCard && m->kind == Code::StoredValueCard && m->balance >= total)
+            fromCard = total;
+        else
+            cash = total;
+        if (m) {
+            m->balance = RoundMoney(m->balance - fromCard);
+            m->points += earned;
+            m->spent = RoundMoney(m->spent + total);
+            m->lastVisit = DateTimeText::toDb(when);
+        }
+        // A walk-in keeps the default sex of a new slip.
+        const QString sex = m ? m->sex : Code::Male;
+        db.insert(
+            QStringLiteral("INSERT INTO XS_DAN (DNO, RU_DATE, RU_MAN, RU_MEMO, DSTATUS, CARDNO, "
+                           "KH_ID, KH_NAME, KH_SEX, KH_TEL, KH_TYPE, KH_QK, JS_TYPE, M_SDNO, "
+                           "C_MK, C_WK, M_FWS, M_CPS, M_HJ, M_YH, M_YS, M_XJ, M_HY, M_XY, M_DJ, "
+                           "M_DX, M_JF, M_KQ, M_MD, M_ZL, X_JF) "
+                           "VALUES (?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, 0, "
+                           "?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?)"),
+            {*dno,
+             DateTimeText::toDb(when),
+             kOperator(),
+             Code::Settled,
+             m ? m->cardNo : blank(),
+             m ? m->code : blank(),
+             m ? m->name : QStringLiteral("散客"),
+             sex,
+             m ? m->tel : blank(),
+             m ? Code::Member : Code::WalkIn,
+             m ? 1 : 0,
+             m ? m->kind : blank(),
+             sex == Code::Male ? 1 : 0,
+             sex == Code::Female ? 1 : 0,
+             RoundMoney(services),
+             RoundMoney(products),
+             total,
+             total,
+             cash,
+             fromCard,
+             earned});
+        return Status::success();
+    }
+
+    Status slips()
+    {
+        struct Plan
+        {
+            int member; // -1 walk-in
+            int days, hour, minute;
+            QVector<Line> lines;
+            bool byCard;
+        };
+        const auto svc = [](const char16_t *name, const char16_t *who, int n = 1) {
+            return Line{false, QString::fromUtf16(name), n, QString::fromUtf16(who)};
+        };
+        const auto prd = [](const char16_t *name, const char16_t *who, int n = 1) {
+            return Line{true, QString::fromUtf16(name), n, QString::fromUtf16(who)};
+        };
+        const Plan plans[] = {
+            {0, 6, 10, 15, {svc(u"洗剪吹", u"陈浩"), prd(u"去屑洗发水", u"陈浩")}, true},
+            {-1, 6, 14, 40, {svc(u"精剪造型", u"王芳")}, false},
+            {3, 5, 11, 5, {svc(u"护理", u"赵敏"), svc(u"头部按摩", u"刘洋")}, false},
+            {1, 4, 16, 30, {svc(u"染发", u"王芳"), svc(u"护理", u"刘洋")}, true},
+            {2, 3, 9, 50, {svc(u"洗剪吹", u"陈浩")}, true},
+            {-1, 3, 13, 20, {svc(u"儿童理发", u"刘洋"), svc(u"洗剪吹", u"陈浩")}, false},
+            {6, 2, 15, 0, {svc(u"烫发", u"陈浩"), prd(u"护发精油", u"陈浩")}, true},
+            {7, 2, 17, 45, {svc(u"头皮护理", u"赵敏"), svc(u"面部护理", u"赵敏")}, false},
+            {4, 1, 10, 30, {svc(u"精剪造型", u"王芳"), prd(u"哑光发蜡", u"王芳", 2)}, true},
+            {-1, 1, 19, 10, {svc(u"面部护理", u"赵敏")}, false},
+            {9, 0, 9, 15, {svc(u"洗剪吹", u"王芳"), svc(u"头部按摩", u"刘洋")}, true},
+        };
+        for (const Plan &p : plans) {
+            const Status st = slip(p.member, p.days, p.hour, p.minute, p.lines, p.byCard);
+            if (!st.ok)
+                return st;
+        }
+        return Status::success();
+    }
+
+    // Balances, points and remaining uses as the card log and the slips left them.
+    void storeMemberTotals()
+    {
+        for (const Member &m : members) {
+            int usesLeft = 0;
+            for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
+                usesLeft += it.value();
+                db.change(QStringLiteral("UPDATE BASE_KH_JC SET YC = ? WHERE BM = ? AND JCXM = ?"),
+                          {it.value(), m.code, it.key()});
+            }
+            db.change(
+                QStringLiteral("UPDATE BASE_KH SET KYE = ?, KJF = ?, KYC = ?, XFSUM = ?, LDATE = ? "
+                               "WHERE ID = ?"),
+                {RoundMoney(m.balance), m.points, usesLeft, m.spent,
+                 m.lastVisit.isEmpty() ? QVariant() : QVariant(m.lastVisit), m.id});
+        }
+        // One card reported lost, so the card states show more than one value.
+        db.change(QStringLiteral("UPDATE BASE_KH SET KST = '2' WHERE ID = ?"), {members.at(10).id});
+    }
+
+    void phoneBook()
+    {
+        struct Row
+        {
+            const char16_t *name, *tel;
+        };
+        const Row rows[] = {
+            {u"美源日化 何先生", u"0571-8765 4321"},
+            {u"青禾用品 孙女士", u"0571-8123 4567"},
+            {u"物业服务中心", u"0571-8600 1234"},
+            {u"维修师傅 老马", u"13700002233"},
+            {u"快递取件", u"95338"},
+        };
+        for (const Row &r : rows)
+            db.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"),
+                      {QString::fromUtf16(r.name), QString::fromUtf16(r.tel)});
+    }
+
+    void cashierAccount()
+    {
+        // The front desk: cashier, business status, slips, members, deposits,
+        // appointments and the own password.
+        const char16_t *const keys[] = {u"N1_1", u"N1_2", u"N1_3", u"N2_1", u"N2_2",
+                                        u"N2_3", u"N2_4", u"N3_4", u"N3_7", u"NC_4"};
+        QVector<int> grants;
+        for (const char16_t *key : keys) {
+            const QVariant id =
+                db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"),
+                          {QString::fromUtf16(key)});
+            if (id.isValid())
+                grants << id.toInt();
+        }
+        db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, UID, BM) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {DemoCashierLogin(), PasswordHash::make(DemoCashierPassword()),
+                   FormatGrants(grants), QStringLiteral("前台收银"),
+                   employeeCode.value(kOperator()), QStringLiteral("1003")});
+    }
+};
+
+} // namespace
+
+DocNoRule DemoSalesRule()
+{
+    DocNoRule rule;
+    rule.prefix = QStringLiteral("XS");
+    rule.dateFormat = QStringLiteral("yyyyMMdd");
+    rule.width = 3;
+    rule.dailyRestart = true;
+    return rule;
+}
+
+QString DemoCashierLogin()
+{
+    return QStringLiteral("cashier");
+}
+
+QString DemoCashierPassword()
+{
+    return QStringLiteral("1234");
+}
+
+Status BuildDemoShop(Database &db, const QDateTime &now)
+{
+    try {
+        Transaction tx(db);
+        Builder b(db, now);
+        b.shop();
+        b.categories();
+        b.services();
+        b.suppliers();
+        b.products();
+        b.cardTypes();
+        b.employees();
+        b.membersAndCards();
+        const Status st = b.slips();
+        if (!st.ok)
+            return st;
+        b.storeMemberTotals();
+        b.phoneBook();
+        b.cashierAccount();
+        tx.commit();
+    } catch (const DbError &e) {
+        return Status::refuse(QStringLiteral("演示数据写入失败：%1").arg(e.message()));
+    }
+    return Status::success();
+}
+
+Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now)
+{
+    if (QFileInfo::exists(folder.databasePath()))
+        return Status::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
+                                  .arg(QDir::toNativeSeparators(folder.root())));
+    QString error;
+    if (!folder.ensure(&error))
+        return Status::refuse(error);
+    if (!db.open(folder.databasePath(), &error))
+        return Status::refuse(error);
+    Status st = PrepareDatabase(db);
+    if (!st.ok)
+        return st;
+    st = BuildDemoShop(db, now);
+    if (!st.ok)
+        return st;
+    AppConfig config = LoadConfig(folder.configPath());
+    config.sales = DemoSalesRule();
+    if (!SaveConfig(folder.configPath(), config, &error))
+        return Status::refuse(error);
+    return Status::success();
+}
+
+} // namespace velora::demo
