@@ -91,6 +91,7 @@ AppConfig LoadConfig(const QString &path)
     c.smsEcode = ini.value(kSms, QStringLiteral("ecode"));
     c.smsUser = ini.value(kSms, QStringLiteral("user"));
     c.smsPwd = HexToStr(ini.value(kSms, QStringLiteral("pwd")));
+    c.smsEndpoint = ini.value(kSms, QStringLiteral("url")).trimmed();
     c.frontCasher = readInt(ini, kSystem, QStringLiteral("FrontCasher"), 0);
     c.isHelp = readBool(ini, kSystem, QStringLiteral("Ishelp"));
     c.title = HexToStr(ini.value(kSystem, QStringLiteral("Title")));

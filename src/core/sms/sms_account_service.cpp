@@ -1,0 +1,77 @@
+#include "core/sms/sms_account_service.h"
+
+#include "core/data/app_config.h"
+#include "core/devices/sms_gateway.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+SmsAccountService::SmsAccountService(QString configPath, AppConfig &config, SmsGateway &gateway)
+    : m_configPath(std::move(configPath)), m_config(config), m_gateway(gateway)
+{
+}
+
+QString SmsAccountService::balanceText(const QString &answer)
+{
+    int code = 0;
+    if (!SmsGateway::toCode(answer, &code))
+        return answer;
+    if (code == SmsGateway::kAuthFailed || code == SmsGateway::kAuthFailedUser)
+        return SmsGateway::authFailedText();
+    if (code == SmsGateway::kCommunicationError)
+        return SmsGateway::communicationErrorText();
+    return u"短信余额："_s + answer.trimmed() + u"条"_s;
+}
+
+Status SmsAccountService::verify(const QString &ecode, const QString &user, const QString &pwd)
+{
+    const QString answer = m_gateway.GetAcct(ecode, user, pwd);
+    int code = 0;
+    const bool failed = SmsGateway::toCode(answer, &code) &&
+                        (code == SmsGateway::kAuthFailed || code == SmsGateway::kAuthFailedUser ||
+                         code == SmsGateway::kCommunicationError);
+    const QString text = balanceText(answer);
+    return failed ? Status::refuse(text) : Status::success(text);
+}
+
+Status SmsAccountService::save(const QString &ecode, const QString &user, const QString &pwd)
+{
+    return store(ecode, user, pwd, u"操作成功"_s);
+}
+
+Status SmsAccountService::changePassword(const QString &newPwd)
+{
+    const QString answer =
+        m_gateway.ChangePwd(m_config.smsEcode, m_config.smsUser, m_config.smsPwd, newPwd);
+    int code = 0;
+    if (SmsGateway::toCode(answer, &code)) {
+        if (code == SmsGateway::kCommunicationError)
+            return Status::refuse(SmsGateway::communicationErrorText());
+        if (code == SmsGateway::kAuthFailed || code == SmsGateway::kPwdAuthFailed)
+            return Status::refuse(SmsGateway::authFailedText());
+    }
+    const Status stored = store(m_config.smsEcode, m_config.smsUser, newPwd, u"修改密码成功"_s);
+    if (!stored.ok) // the provider already has the new password: say so
+        return Status::refuse(u"密码已修改，但未能保存到配置文件："_s + stored.message);
+    return stored;
+}
+
+Status SmsAccountService::store(const QString &ecode, const QString &user, const QString &pwd,
+                                const QString &doneText)
+{
+    AppConfig changed = m_config;
+    changed.smsEcode = ecode;
+    changed.smsUser = user;
+    changed.smsPwd = pwd;
+    QString error;
+    if (!SaveSmsAccount(m_configPath, changed, &error))
+        return Status::refuse(error.isEmpty() ? u"保存失败"_s : error);
+    // Memory follows the file only once the file holds it.
+    m_config.smsEcode = ecode;
+    m_config.smsUser = user;
+    m_config.smsPwd = pwd;
+    return Status::success(doneText);
+}
+
+} // namespace velora
