@@ -1,5 +1,6 @@
 #include "temp_shop.h"
 
+#include "core/data/password_hash.h"
 #include "core/data/schema.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ QString templateDatabase()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
+        PasswordHash::setIterationsForTests(1000);
         const QString file = dir.path() + QStringLiteral("/template.db");
         Database db;
         QString error;

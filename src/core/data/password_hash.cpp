@@ -8,7 +8,7 @@
 namespace velora::PasswordHash {
 
 namespace {
-constexpr int kIterations = 60000;
+int g_iterations = 60000;
 constexpr int kKeyLength = 32;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
@@ -34,9 +34,14 @@ QString make(const QString &password)
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
                                           salt.size() / 4);
-    const QByteArray key = derive(password, salt, kIterations);
-    return kScheme + u'$' + QString::number(kIterations) + u'$' +
+    const QByteArray key = derive(password, salt, g_iterations);
+    return kScheme + u'$' + QString::number(g_iterations) + u'$' +
            QString::fromLatin1(salt.toBase64()) + u'$' + QString::fromLatin1(key.toBase64());
+}
+
+void setIterationsForTests(int iterations)
+{
+    g_iterations = qMax(1, iterations);
 }
 
 bool looksHashed(const QString &stored)

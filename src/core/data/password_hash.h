@@ -11,6 +11,9 @@ namespace PasswordHash {
 QString make(const QString &password);
 bool verify(const QString &password, const QString &stored);
 bool looksHashed(const QString &stored);
+// Tests lower the work factor of new hashes so a suite of logins stays fast;
+// stored hashes carry their own count, so verification is unaffected.
+void setIterationsForTests(int iterations);
 
 } // namespace PasswordHash
 
