@@ -6,6 +6,7 @@
 
 namespace velora {
 
+struct AppConfig;
 class Clock;
 class Database;
 class ShopFolder;
@@ -21,6 +22,10 @@ struct UiContext
     QString shopName;  // printed as "单位：" + name, shown in the status bar
     QString userName;  // the employee behind the account: operator of documents and prints
     QString loginName; // the account itself
+    // The workstation settings of config.ini as loaded at start-up; windows that
+    // change them write them back with SaveConfig(folder.configPath(), *config).
+    // Set by the main window; tests point it at their own copy.
+    AppConfig *config = nullptr;
 
     // The shop, user and current time for a printed list.
     PrintContext printContext(const QStringList &extraHeaderLines = {}) const;

@@ -174,6 +174,7 @@ TMainForm::TMainForm(UiContext &ctx, ShellState &state, QWidget *parent)
     : QMainWindow(parent), m_ctx(ctx), m_state(state), m_dispatcher(ctx, state),
       m_programDir(QCoreApplication::applicationDirPath())
 {
+    m_ctx.config = &m_state.config();
     setWindowTitle(m_state.windowCaption());
     buildToolBar();
     rebuildMenu();
