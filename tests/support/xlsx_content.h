@@ -14,9 +14,9 @@ QByteArray ReadZipEntry(const QString &zipPath, const QString &entry, QString *e
 
 struct XlsxCell
 {
-    int style = 0;    // index into XlsxContent::cellFormats
-    QString type;     // the cell's t attribute ("inlineStr", "s", "n", empty)
-    QString text;     // the value, shared strings resolved
+    int style = 0; // index into XlsxContent::cellFormats
+    QString type;  // the cell's t attribute ("inlineStr", "s", "n", empty)
+    QString text;  // the value, shared strings resolved
     bool hasValue = false;
 };
 

@@ -80,9 +80,9 @@ void XlsxWriter::writeText(int row, int column, const QString &text)
     if (!m_sheet)
         return;
     const QByteArray utf8 = limitCellText(text).toUtf8();
-    const lxw_error e = worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row),
-                                               static_cast<lxw_col_t>(column), utf8.constData(),
-                                               m_textFormat);
+    const lxw_error e =
+        worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                               utf8.constData(), m_textFormat);
     if (e != LXW_NO_ERROR)
         fail(u"无法写入第%1行第%2列"_s.arg(row + 1).arg(column + 1), e);
 }
@@ -93,6 +93,16 @@ void XlsxWriter::writeBlank(int row, int column)
         return;
     const lxw_error e = worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row),
                                               static_cast<lxw_col_t>(column), m_textFormat);
+    if (e != LXW_NO_ERROR)
+        fail(u"无法写入第%1行第%2列"_s.arg(row + 1).arg(column + 1), e);
+}
+
+void XlsxWriter::writeNumber(int row, int column, double value)
+{
+    if (!m_sheet)
+        return;
+    const lxw_error e = worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row),
+                                               static_cast<lxw_col_t>(column), value, nullptr);
     if (e != LXW_NO_ERROR)
         fail(u"无法写入第%1行第%2列"_s.arg(row + 1).arg(column + 1), e);
 }

@@ -10,7 +10,7 @@ struct lxw_format;
 
 namespace velora {
 
-// Writes one .xlsx workbook with a single named worksheet whose cells are all
+// Writes one .xlsx workbook with a single named worksheet whose text cells are
 // text-formatted (number format "@"), so codes such as "0012" or card numbers
 // stay exactly as written when the file is opened in a spreadsheet program.
 //
@@ -44,6 +44,8 @@ public:
     void writeText(int row, int column, const QString &text);
     // An empty cell that still carries the text format.
     void writeBlank(int row, int column);
+    // A number in the default (General) format, for columns people add up.
+    void writeNumber(int row, int column, double value);
 
     // Writes the file. Refused with the reason when anything failed since the
     // workbook was created; calling it twice reports the first outcome again.

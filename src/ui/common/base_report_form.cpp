@@ -36,6 +36,15 @@ QDateEdit *makeDateEdit(const QString &label, const QDate &date, QWidget *parent
     return edit;
 }
 
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 QStandardItem *makeItem(const QVariant &value)
 {
     auto *item = new QStandardItem;
@@ -47,8 +56,7 @@ QStandardItem *makeItem(const QVariant &value)
 
 } // namespace
 
-TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent)
-    : TBaseForm(parent), m_ctx(ctx)
+TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(ctx)
 {
     resize(900, 600);
 
@@ -114,11 +122,9 @@ void TBaseReportForm::runReport()
     const QDate to = endDate();
     std::unique_ptr<QAbstractItemModel> model;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BusyCursor busy;
         model = runQuery(from, to);
-        QApplication::restoreOverrideCursor();
     } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
         MessageBox::error(this, e.message());
         return;
     }
@@ -142,8 +148,8 @@ bool TBaseReportForm::printResult()
 {
     if (!m_result || m_result->rowCount() == 0)
         return false;
-    const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s
-                          + m_queriedEnd.toString(u"yyyy-MM-dd"_s);
+    const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
+                          m_queriedEnd.toString(u"yyyy-MM-dd"_s);
     return PrintList(m_grid, windowTitle(), m_ctx.printContext({range}), this);
 }
 

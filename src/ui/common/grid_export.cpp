@@ -57,11 +57,10 @@ bool exportGrid(QTableView *grid, const QString &suggestedName, QString path, QW
     maxSheetRows = qBound(1, maxSheetRows, XlsxWriter::MaxRows);
 
     const int rows = FetchAllRows(model);
-    if (rows + 1 > maxSheetRows
-        && !MessageBox::ask(parent,
-                            u"需要导出的数据过大，Excel最大只能容纳%1行,是否还要继续？"_s.arg(
-                                maxSheetRows),
-                            u"询问"_s))
+    if (rows + 1 > maxSheetRows &&
+        !MessageBox::ask(
+            parent, u"需要导出的数据过大，Excel最大只能容纳%1行,是否还要继续？"_s.arg(maxSheetRows),
+            u"询问"_s))
         return false;
 
     if (path.isEmpty()) {

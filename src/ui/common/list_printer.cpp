@@ -10,8 +10,8 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QTableView>
 
 #include <cmath>
@@ -92,8 +92,8 @@ QStringList ListPrinter::headerLines() const
 
 QString ListPrinter::footerText(int page) const
 {
-    return u"制表人："_s + m_ctx.userName + u"  制表日期："_s
-           + m_ctx.now.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u"    第%1页"_s.arg(page);
+    return u"制表人："_s + m_ctx.userName + u"  制表日期："_s +
+           m_ctx.now.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u"    第%1页"_s.arg(page);
 }
 
 int ListPrinter::print(QPrinter *printer)
@@ -141,7 +141,8 @@ int ListPrinter::print(QPrinter *printer)
             w *= page.width() / natural;
     }
 
-    m_rowsPerPage = qMax(1, static_cast<int>(std::floor((page.height() - headerH - footerH - rowH) / rowH)));
+    m_rowsPerPage =
+        qMax(1, static_cast<int>(std::floor((page.height() - headerH - footerH - rowH) / rowH)));
     m_pageCount = qMax(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
 
     QPen gridPen(Qt::black);
@@ -178,7 +179,8 @@ int ListPrinter::print(QPrinter *printer)
 
         qreal y = 0;
         p.setFont(titleFont);
-        p.drawText(QRectF(0, y, page.width(), titleFm.height() * 1.3), Qt::AlignCenter, header.at(0));
+        p.drawText(QRectF(0, y, page.width(), titleFm.height() * 1.3), Qt::AlignCenter,
+                   header.at(0));
         y += titleFm.height() * 1.3;
         p.setFont(bodyFont);
         for (qsizetype i = 1; i < header.size(); ++i) {

@@ -70,15 +70,16 @@ TEST(XlsxModelExport, WritesChosenColumnsAsTextWithNullsLeftEmpty)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"会员.xlsx"_s);
     // Column 1 (姓名) is hidden in the grid and column 2 is shown first.
-    ListModel model({u"卡号"_s, u"姓名"_s, u"余额"_s, u"登记日期"_s},
-                    {
-                        {u"0012"_s, u"张三"_s, 0.29, QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))},
-                        {u"0013"_s, u"李四"_s, QVariant(), QDate(2026, 1, 2)},
-                    });
+    ListModel model(
+        {u"卡号"_s, u"姓名"_s, u"余额"_s, u"登记日期"_s},
+        {
+            {u"0012"_s, u"张三"_s, 0.29, QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))},
+            {u"0013"_s, u"李四"_s, QVariant(), QDate(2026, 1, 2)},
+        });
 
     int progress = 0;
-    const Result<int> r =
-        ExportModelToXlsx(model, {2, 0, 3}, path, u"Sheet1"_s, XlsxWriter::MaxRows, [&] { ++progress; });
+    const Result<int> r = ExportModelToXlsx(model, {2, 0, 3}, path, u"Sheet1"_s,
+                                            XlsxWriter::MaxRows, [&] { ++progress; });
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(*r, 2);
     EXPECT_EQ(progress, 2);
@@ -112,10 +113,9 @@ TEST(XlsxModelExport, StopsAtTheSheetRowLimitCountingTheHeader)
         int expectedDataRows;
     };
     const Case cases[] = {
-        {5, 3, 2}, // title row and limit - 1 data rows
-        {5, 6, 5}, // exactly fits
-        {5, 5, 4},
-        {5, 1, 0}, // only the title row
+        {5, 3, 2},            // title row and limit - 1 data rows
+        {5, 6, 5},            // exactly fits
+        {5, 5, 4}, {5, 1, 0}, // only the title row
         {0, 3, 0},
     };
     for (const Case &c : cases) {
@@ -124,8 +124,8 @@ TEST(XlsxModelExport, StopsAtTheSheetRowLimitCountingTheHeader)
         const QString path = dir.filePath(u"a.xlsx"_s);
         ListModel model = numberedRows(c.dataRows);
         int progress = 0;
-        const Result<int> r =
-            ExportModelToXlsx(model, {0, 1}, path, u"Sheet1"_s, c.maxSheetRows, [&] { ++progress; });
+        const Result<int> r = ExportModelToXlsx(model, {0, 1}, path, u"Sheet1"_s, c.maxSheetRows,
+                                                [&] { ++progress; });
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(*r, c.expectedDataRows);
         EXPECT_EQ(progress, c.expectedDataRows);
@@ -146,9 +146,10 @@ TEST(XlsxModelExport, FetchesEveryRowOfAQueryModel)
     Database db;
     ASSERT_TRUE(db.open(dir.filePath(u"list.db"_s)));
     QSqlQueryModel model;
-    model.setQuery(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                   "SELECT i AS NO, CASE WHEN i % 2 = 0 THEN NULL ELSE 'x' || i END AS NOTE FROM n"_s,
-                   db.connection());
+    model.setQuery(
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "SELECT i AS NO, CASE WHEN i % 2 = 0 THEN NULL ELSE 'x' || i END AS NOTE FROM n"_s,
+        db.connection());
     ASSERT_FALSE(model.lastError().isValid()) << model.lastError().text().toStdString();
     ASSERT_LT(model.rowCount(), 600) << "the model is expected to fetch lazily";
 

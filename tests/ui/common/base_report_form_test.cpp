@@ -35,8 +35,10 @@ class ReportShop
 {
 public:
     ReportShop()
-        : folder(dir.path()), clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))),
-          ctx{db, clock, folder, u"美丽发廊"_s, u"张三"_s, u"admin"_s}
+        : folder(dir.path()),
+          clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))), ctx{db,        clock,
+                                                                      folder,    u"美丽发廊"_s,
+                                                                      u"张三"_s, u"admin"_s}
     {
         EXPECT_TRUE(folder.ensure());
         EXPECT_TRUE(db.open(folder.databasePath()));
@@ -157,13 +159,11 @@ TEST(BaseReportForm, QueryShowsTheResultColumnsInTheirOrderForTheDatesEntered)
     EXPECT_EQ(column(m, 0), (QStringList{u"D2"_s, u"D3"_s}));
     EXPECT_EQ(column(m, 2), (QStringList{u"20.5"_s, QString()}));
     EXPECT_FALSE(m->index(1, 2).data().isValid()) << "null amount should stay empty";
-    form.grab().save(u"/tmp/velora-report.png"_s); // DEBUG
 
     dateEdit(&form, u"起始日期："_s)->setDate(QDate(2026, 12, 10));
     dateEdit(&form, u"结束日期："_s)->setDate(QDate(2026, 12, 12));
     click(&form, u"查询"_s);
-    EXPECT_EQ(column(form.grid()->model(), 0),
-              (QStringList{u"D1"_s, u"D2"_s, u"D3"_s, u"D4"_s}));
+    EXPECT_EQ(column(form.grid()->model(), 0), (QStringList{u"D1"_s, u"D2"_s, u"D3"_s, u"D4"_s}));
 }
 
 TEST(BaseReportForm, DatabaseErrorIsShownAndKeepsTheLastResult)
@@ -234,7 +234,8 @@ TEST(BaseReportForm, PrintAddsTheQueriedDateRangeToTheListLayout)
     for (const QString &part :
          {u"销售报表"_s, u"单位：美丽发廊"_s, u"起始日期：2026-12-01至2026-12-11"_s, u"单号"_s,
           u"D3"_s, u"制表人：张三"_s, u"制表日期：2026-12-1109:30:05"_s, u"第1页"_s}) {
-        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing in " << text.toStdString();
+        EXPECT_TRUE(text.contains(part))
+            << part.toStdString() << " missing in " << text.toStdString();
     }
 }
 

@@ -41,7 +41,9 @@ public:
 
 PrintContext context()
 {
-    return {u"美丽发廊"_s, u"张三"_s, QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)),
+    return {u"美丽发廊"_s,
+            u"张三"_s,
+            QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)),
             {u"起始日期：2026-12-01 至 2026-12-11"_s}};
 }
 
@@ -74,10 +76,12 @@ TEST(ListPrinter, OnePagePdfCarriesCaptionShopColumnsAndFooter)
         GTEST_SKIP() << "pdftotext is not installed; the text of the PDF is not checked";
     ASSERT_EQ(pages->size(), 1);
     const QString text = squeeze(pages->at(0));
-    for (const QString &part : {u"会员列表"_s, u"单位：美丽发廊"_s, u"起始日期：2026-12-01至2026-12-11"_s,
-                                u"卡号"_s, u"余额"_s, u"K0001"_s, u"K0003"_s, u"31.5"_s,
-                                u"制表人：张三制表日期：2026-12-1109:30:05第1页"_s}) {
-        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing in " << text.toStdString();
+    for (const QString &part :
+         {u"会员列表"_s, u"单位：美丽发廊"_s, u"起始日期：2026-12-01至2026-12-11"_s, u"卡号"_s,
+          u"余额"_s, u"K0001"_s, u"K0003"_s, u"31.5"_s,
+          u"制表人：张三制表日期：2026-12-1109:30:05第1页"_s}) {
+        EXPECT_TRUE(text.contains(part))
+            << part.toStdString() << " missing in " << text.toStdString();
     }
     EXPECT_FALSE(text.contains(u"姓名"_s)) << "hidden column printed";
     EXPECT_FALSE(text.contains(u"HIDDEN"_s)) << "hidden column printed";

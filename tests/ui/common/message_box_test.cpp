@@ -126,9 +126,9 @@ TEST(UiInteraction, PassesCoreMessagesToTheBoxesTitledInformation)
     core.inform(u"操作成功"_s);
     core.warn(u"余额不足"_s);
     core.error(u"保存失败"_s);
-    EXPECT_EQ(boxes.shown, (QStringList{u"ask:是否启用联合结账"_s, u"ask:是否发送短信"_s,
-                                        u"info:操作成功"_s, u"warn:余额不足"_s,
-                                        u"error:保存失败"_s}));
+    EXPECT_EQ(boxes.shown,
+              (QStringList{u"ask:是否启用联合结账"_s, u"ask:是否发送短信"_s, u"info:操作成功"_s,
+                           u"warn:余额不足"_s, u"error:保存失败"_s}));
     EXPECT_EQ(boxes.titles, QStringList(5, u"信息提示"_s));
 }
 

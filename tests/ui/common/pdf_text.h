@@ -22,7 +22,8 @@ inline int pdfPageCount(const QString &path)
     const QByteArray pdf = f.readAll();
     // Page objects are "/Type /Page"; the page tree is "/Type /Pages".
     int pages = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1)) {
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0;
+         at = pdf.indexOf("/Type /Page", at + 1)) {
         if (pdf.mid(at + 11, 1) != "s")
             ++pages;
     }
@@ -60,7 +61,8 @@ inline std::optional<QStringList> pdfPages(const QString &path)
                    QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringList();
-    QStringList pages = foldRadicals(QString::fromUtf8(p.readAllStandardOutput())).split(QChar(u'\f'));
+    QStringList pages =
+        foldRadicals(QString::fromUtf8(p.readAllStandardOutput())).split(QChar(u'\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/data/result.h"
+#include "core/io/sheet_data.h"
+
+#include <QString>
+
+namespace velora {
+
+// Reads the worksheet named `sheetName` (case ignored) of a workbook in
+// either format. The format is told by the file's content, not its name, so
+// an old workbook saved under the other extension still opens. Refused with
+// a message for the user when the file cannot be opened, is no workbook, is
+// damaged or protected, or has no such sheet.
+Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheetName);
+
+} // namespace velora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/data/result.h"
+#include "core/io/sheet_data.h"
+
+#include <QString>
+
+namespace velora {
+
+// Reads the worksheet named `sheetName` (case ignored) of an .xls workbook
+// (the Excel 97-2003 format, and the older ones libfreexl understands).
+// Texts come back as text, numbers as numbers, cells formatted as dates or
+// times as date-times (a time of day alone as its "HH:mm:ss" text).
+Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName);
+
+} // namespace velora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/data/result.h"
+#include "core/io/sheet_data.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace velora {
+
+// Reads the worksheet named `sheetName` (case ignored) of an .xlsx workbook:
+// the sheet is found through the workbook and its relationships, not by file
+// name. Shared strings, inline strings and rich text become text, numbers the
+// workbook formats as dates or times become date-times, booleans and formula
+// results keep their cached value; error values read as empty cells.
+Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName);
+
+// The date and time of a spreadsheet serial number (days since the epoch of
+// the workbook, the fraction being the time of day, to the second).
+// Invalid for a negative serial or one beyond 9999-12-31.
+QDateTime SpreadsheetSerialToDateTime(double serial, bool epoch1904 = false);
+
+} // namespace velora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/data/result.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace velora {
+
+// Reads the files of a zip package (an .xlsx workbook is one): stored and
+// deflated entries, ZIP64 sizes, the CRC of every entry checked.
+//
+// Built on zlib alone: the zip libraries packaged for Qt carry their own copy
+// of minizip under minizip's symbol names with other signatures, and loaded
+// beside libxlsxwriter (which calls the real minizip) one of the two crashes.
+class ZipReader
+{
+public:
+    explicit ZipReader(const QString &path);
+
+    // Opens the file and reads its central directory. Refused with the reason
+    // when the file cannot be opened or is not a zip package.
+    Status open();
+
+    QStringList entryNames() const;
+    // Entry names in a package compare without regard to case.
+    bool contains(const QString &name) const;
+    // The whole uncompressed content of one entry.
+    Result<QByteArray> read(const QString &name);
+
+private:
+    struct Entry
+    {
+        QString name;
+        quint16 method = 0;
+        quint16 flags = 0;
+        quint32 crc = 0;
+        quint64 compressedSize = 0;
+        quint64 size = 0;
+        quint64 localHeaderOffset = 0;
+    };
+
+    Status readCentralDirectory();
+
+    QFile m_file;
+    QHash<QString, Entry> m_entries; // by lower-case name
+    QStringList m_names;
+};
+
+} // namespace velora

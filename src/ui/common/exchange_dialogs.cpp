@@ -1,0 +1,135 @@
+#include "ui/common/exchange_dialogs.h"
+
+#include "core/data/clock.h"
+#include "core/io/table_exchange.h"
+#include "ui/common/message_box.h"
+#include "ui/common/progress_window.h"
+#include "ui/common/ui_context.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+namespace {
+
+ExchangeSaveChooser &saveChooser()
+{
+    static ExchangeSaveChooser chooser;
+    return chooser;
+}
+
+ExchangeOpenChooser &openChooser()
+{
+    static ExchangeOpenChooser chooser;
+    return chooser;
+}
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// A progress window whose range is learnt from the first report.
+ExchangeProgress progressOf(ProgressWindow &window)
+{
+    return [&window](int done, int total) {
+        if (window.maximum() != total)
+            window.bar()->setMaximum(qMax(0, total));
+        window.setValue(done);
+    };
+}
+
+} // namespace
+
+bool ExportKind(UiContext &ctx, const ExchangeKind &kind, const QString &baseName, QWidget *parent)
+{
+    const QString proposed =
+        QDir(documentsFolder()).filePath(ExchangeFileName(baseName, ctx.clock.now()));
+    // The overwrite question is ours, asked with the program's own box.
+    QString path = saveChooser() ? saveChooser()(parent, proposed)
+                                 : QFileDialog::getSaveFileName(parent, u"另存为"_s, proposed,
+                                                                u"EXCEL格式(*.xlsx)"_s, nullptr,
+                                                                QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+        path += u".xlsx"_s;
+
+    if (QFileInfo::exists(path)) {
+        if (!MessageBox::ask(parent, u"该文件已经存在，要覆盖吗？"_s, u"询问"_s))
+            return false;
+        QFile old(path);
+        if (!old.remove()) {
+            MessageBox::error(parent, u"导出失败："_s + old.errorString());
+            return false;
+        }
+    }
+
+    Result<int> written = Result<int>::refuse({});
+    {
+        BusyCursor busy;
+        const std::unique_ptr<ProgressWindow> progress = ShowProgress(0, parent);
+        written = ExportTable(ctx.db, kind, path, progressOf(*progress));
+    }
+    if (!written) {
+        MessageBox::error(parent, u"导出失败："_s + written.message);
+        return false;
+    }
+    MessageBox::info(parent, u"导出成功"_s);
+    return true;
+}
+
+bool ImportKind(UiContext &ctx, const ExchangeKind &kind, QWidget *parent)
+{
+    const QString path = openChooser() ? openChooser()(parent)
+                                       : QFileDialog::getOpenFileName(parent, u"打开"_s,
+                                                                      documentsFolder(),
+                                                                      u"EXCEL格式(*.xls *.xlsx)"_s);
+    if (path.isEmpty())
+        return false;
+
+    Result<ImportCounts> counts = Result<ImportCounts>::refuse({});
+    {
+        BusyCursor busy;
+        const std::unique_ptr<ProgressWindow> progress = ShowProgress(0, parent);
+        counts = ImportTable(ctx.db, kind, path, progressOf(*progress));
+    }
+    if (!counts) {
+        MessageBox::error(parent, u"导入失败：%1\n没有导入任何数据。"_s.arg(counts.message));
+        return false;
+    }
+    MessageBox::info(parent,
+                     u"导入成功，新增%1条，跳过%2条"_s.arg(counts->added).arg(counts->skipped));
+    return true;
+}
+
+void SetExchangeSaveChooser(ExchangeSaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+void SetExchangeOpenChooser(ExchangeOpenChooser chooser)
+{
+    openChooser() = std::move(chooser);
+}
+
+} // namespace velora
