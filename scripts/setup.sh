@@ -10,8 +10,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6svg6
   libgl-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
-  libpcsclite-dev libcups2-dev libgtest-dev libbenchmark-dev
-  fonts-noto-cjk
+  libpcsclite-dev pcscd vsmartcard-vpcd libcups2-dev libgtest-dev libbenchmark-dev
+  fonts-noto-cjk poppler-utils
 )
 
 missing=()

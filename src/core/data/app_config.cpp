@@ -79,6 +79,8 @@ AppConfig LoadConfig(const QString &path)
     c.icOldPwd = HexToStr(ini.value(kCard, QStringLiteral("OldPwd")));
     c.icPort = ini.value(kCard, QStringLiteral("Port"));
     c.icBtl = ini.value(kCard, QStringLiteral("BTL"));
+    c.icSimulator = readBool(ini, kCard, QStringLiteral("Simulator"));
+    c.icReader = ini.value(kCard, QStringLiteral("Reader"));
     c.isJEJF = readBool(ini, kJF, QStringLiteral("isJEJF"));
     c.JEJF = ini.value(kJF, QStringLiteral("JEJF"));
     c.isCKJF = readBool(ini, kJF, QStringLiteral("isCKJF"));
@@ -113,6 +115,8 @@ bool SaveConfig(const QString &path, const AppConfig &c, QString *error)
     ini.setValue(kCard, QStringLiteral("OldPwd"), StrToHex(c.icOldPwd));
     ini.setValue(kCard, QStringLiteral("Port"), c.icPort);
     ini.setValue(kCard, QStringLiteral("BTL"), c.icBtl);
+    ini.setValue(kCard, QStringLiteral("Simulator"), boolText(c.icSimulator));
+    ini.setValue(kCard, QStringLiteral("Reader"), c.icReader);
     ini.setValue(kJF, QStringLiteral("isJEJF"), boolText(c.isJEJF));
     ini.setValue(kJF, QStringLiteral("JEJF"), c.JEJF);
     ini.setValue(kJF, QStringLiteral("isCKJF"), boolText(c.isCKJF));

@@ -22,6 +22,8 @@ struct AppConfig
     QString icOldPwd; // hex in the file
     QString icPort;
     QString icBtl;
+    bool icSimulator = false; // Simulator: the simulated reader of the shop folder
+    QString icReader;         // Reader: PC/SC reader name; empty = the first one listed
     // [JFSet]
     bool isJEJF = false;
     QString JEJF;
