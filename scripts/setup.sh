@@ -9,7 +9,7 @@ BUILD_DIR="${VELORA_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6svg6
-  libgl-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
+  libgl-dev libxlsxwriter-dev libfreexl-dev zlib1g-dev
   libpcsclite-dev pcscd vsmartcard-vpcd libcups2-dev libgtest-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils
 )

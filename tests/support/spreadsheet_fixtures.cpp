@@ -50,8 +50,8 @@ bool writeFile(const QString &path, const QByteArray &data)
 // for every date after February 1900).
 double serialOf(const QDateTime &dt)
 {
-    return double(QDate(1899, 12, 30).daysTo(dt.date()))
-           + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(dt.date())) +
+           double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
 QString columnName(int column)
@@ -84,9 +84,9 @@ bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>
     QByteArray dir;
     for (const auto &[name, data] : entries) {
         const QByteArray rawName = name.toUtf8();
-        const quint32 crc = quint32(crc32(crc32(0L, Z_NULL, 0),
-                                          reinterpret_cast<const Bytef *>(data.constData()),
-                                          uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                          uInt(data.size())));
         const quint32 offset = quint32(zip.size());
         put32(zip, 0x04034b50);
         put16(zip, 20);     // version needed
@@ -222,53 +222,53 @@ bool WriteXlsxFixture(const QString &path, const QList<FixtureSheet> &sheets, Xl
                        }));
     for (int i = 0; i < n; ++i) {
         const FixtureSheet &sheet = sheets.at(i);
-        parts << qMakePair(u"xl/"_s + sheetPart(i), xmlOf([&](QXmlStreamWriter &x) {
-                               x.writeDefaultNamespace(kMain);
-                               x.writeStartElement(u"worksheet"_s);
-                               x.writeStartElement(u"sheetData"_s);
-                               for (int r = 0; r < sheet.rows.size(); ++r) {
-                                   x.writeStartElement(u"row"_s);
-                                   x.writeAttribute(u"r"_s, QString::number(r + 1));
-                                   const QVariantList &row = sheet.rows.at(r);
-                                   for (int c = 0; c < row.size(); ++c) {
-                                       const QVariant &v = row.at(c);
-                                       if (!v.isValid())
-                                           continue;
-                                       x.writeStartElement(u"c"_s);
-                                       x.writeAttribute(u"r"_s, columnName(c) + QString::number(r + 1));
-                                       switch (v.typeId()) {
-                                       case QMetaType::QString:
-                                           if (strings == XlsxStrings::Inline) {
-                                               x.writeAttribute(u"t"_s, u"inlineStr"_s);
-                                               x.writeStartElement(u"is"_s);
-                                               x.writeTextElement(u"t"_s, v.toString());
-                                               x.writeEndElement();
-                                           } else {
-                                               x.writeAttribute(u"t"_s, u"s"_s);
-                                               x.writeTextElement(
-                                                   u"v"_s, QString::number(sharedIndex(v.toString())));
-                                           }
-                                           break;
-                                       case QMetaType::Bool:
-                                           x.writeAttribute(u"t"_s, u"b"_s);
-                                           x.writeTextElement(u"v"_s, v.toBool() ? u"1"_s : u"0"_s);
-                                           break;
-                                       case QMetaType::QDateTime:
-                                           x.writeAttribute(u"s"_s, u"1"_s);
-                                           x.writeTextElement(
-                                               u"v"_s, QString::number(serialOf(v.toDateTime()), 'g', 17));
-                                           break;
-                                       default:
-                                           x.writeTextElement(u"v"_s,
-                                                              QString::number(v.toDouble(), 'g', 17));
-                                       }
-                                       x.writeEndElement();
-                                   }
-                                   x.writeEndElement();
-                               }
-                               x.writeEndElement();
-                               x.writeEndElement();
-                           }));
+        parts << qMakePair(
+            u"xl/"_s + sheetPart(i), xmlOf([&](QXmlStreamWriter &x) {
+                x.writeDefaultNamespace(kMain);
+                x.writeStartElement(u"worksheet"_s);
+                x.writeStartElement(u"sheetData"_s);
+                for (int r = 0; r < sheet.rows.size(); ++r) {
+                    x.writeStartElement(u"row"_s);
+                    x.writeAttribute(u"r"_s, QString::number(r + 1));
+                    const QVariantList &row = sheet.rows.at(r);
+                    for (int c = 0; c < row.size(); ++c) {
+                        const QVariant &v = row.at(c);
+                        if (!v.isValid())
+                            continue;
+                        x.writeStartElement(u"c"_s);
+                        x.writeAttribute(u"r"_s, columnName(c) + QString::number(r + 1));
+                        switch (v.typeId()) {
+                        case QMetaType::QString:
+                            if (strings == XlsxStrings::Inline) {
+                                x.writeAttribute(u"t"_s, u"inlineStr"_s);
+                                x.writeStartElement(u"is"_s);
+                                x.writeTextElement(u"t"_s, v.toString());
+                                x.writeEndElement();
+                            } else {
+                                x.writeAttribute(u"t"_s, u"s"_s);
+                                x.writeTextElement(u"v"_s,
+                                                   QString::number(sharedIndex(v.toString())));
+                            }
+                            break;
+                        case QMetaType::Bool:
+                            x.writeAttribute(u"t"_s, u"b"_s);
+                            x.writeTextElement(u"v"_s, v.toBool() ? u"1"_s : u"0"_s);
+                            break;
+                        case QMetaType::QDateTime:
+                            x.writeAttribute(u"s"_s, u"1"_s);
+                            x.writeTextElement(u"v"_s,
+                                               QString::number(serialOf(v.toDateTime()), 'g', 17));
+                            break;
+                        default:
+                            x.writeTextElement(u"v"_s, QString::number(v.toDouble(), 'g', 17));
+                        }
+                        x.writeEndElement();
+                    }
+                    x.writeEndElement();
+                }
+                x.writeEndElement();
+                x.writeEndElement();
+            }));
     }
     // Written last, once the sheets have collected their strings.
     parts << qMakePair(u"xl/sharedStrings.xml"_s, xmlOf([&](QXmlStreamWriter &x) {
@@ -332,10 +332,10 @@ constexpr quint32 kDateXf = 16;
 QByteArray xf(quint32 format, bool style)
 {
     QByteArray b;
-    put16(b, 0);                         // font
-    put16(b, format);                    // number format
-    put16(b, style ? 0xFFF5 : 0x0001);   // style flag and parent, locked
-    b.append(QByteArray(14, '\0'));      // alignment, borders, colours
+    put16(b, 0);                       // font
+    put16(b, format);                  // number format
+    put16(b, style ? 0xFFF5 : 0x0001); // style flag and parent, locked
+    b.append(QByteArray(14, '\0'));    // alignment, borders, colours
     return b;
 }
 
@@ -425,7 +425,7 @@ bool WriteXlsFixture(const QString &path, const QList<FixtureSheet> &sheets)
     for (const FixtureSheet &sheet : sheets) {
         QByteArray b;
         offsetAt << globals.size() + 4;
-        put32(b, 0);   // stream offset of the sheet's BOF
+        put32(b, 0);    // stream offset of the sheet's BOF
         b.append('\0'); // visible
         b.append('\0'); // worksheet
         b.append(char(sheet.name.size()));
@@ -510,8 +510,8 @@ bool WriteXlsFixture(const QString &path, const QList<FixtureSheet> &sheets)
         put16(e, name.isEmpty() ? 0 : quint32((name.size() + 1) * 2));
         e.append(char(type));
         e.append(char(type ? 1 : 0)); // black
-        put32(e, 0xFFFFFFFF);          // left sibling
-        put32(e, 0xFFFFFFFF);          // right sibling
+        put32(e, 0xFFFFFFFF);         // left sibling
+        put32(e, 0xFFFFFFFF);         // right sibling
         put32(e, child);
         e.append(QByteArray(16 + 4 + 8 + 8, '\0')); // class, state, times
         put32(e, start);

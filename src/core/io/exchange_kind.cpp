@@ -70,32 +70,23 @@ const ExchangeKind &MemberExchange()
 {
     // The member code is unique as well: a sheet row that would give a second
     // member an existing code is skipped rather than failing the whole file.
-    static const ExchangeKind kind{u"BASE_KH"_s,
-                                   u"CARDNO"_s,
-                                   u"sheet2"_s,
-                                   {
-                                       {u"卡号"_s, u"CARDNO"_s, T::Text},
-                                       {u"会员编码"_s, u"BM"_s, T::Text},
-                                       {u"姓名"_s, u"NAME"_s, T::Text},
-                                       {u"手机"_s, u"TEL"_s, T::Text},
-                                       {u"卡余额"_s, u"KYE"_s, T::Real},
-                                       {u"卡类型"_s, u"HYCARD"_s, T::Text},
-                                       {u"密码"_s, u"CARDPWD"_s, T::Password},
-                                       {u"会员积分"_s, u"KJF"_s, T::Real},
-                                       {u"身份证号"_s, u"IDCARD"_s, T::Text},
-                                       {u"建立日期"_s, u"MDATE"_s, T::DateTime},
-                                       {u"办卡日期"_s, u"KKDATE"_s, T::DateTime},
-                                       {u"创建人"_s, u"OPT_MAN"_s, T::Text},
-                                       {u"修改人"_s, u"MOD_MAN"_s, T::Text},
-                                       {u"卡状态"_s, u"KST"_s, T::Text},
-                                       {u"卡有效期"_s, u"VM"_s, T::Text},
-                                       {u"消费总金额"_s, u"XFSUM"_s, T::Real},
-                                       {u"车牌号码"_s, u"POSTCODE"_s, T::Text},
-                                       {u"顾客地址"_s, u"ADDR"_s, T::Text},
-                                       {u"备注信息"_s, u"SM"_s, T::Text},
-                                       {u"QQ号码"_s, u"QQ"_s, T::Text},
-                                   },
-                                   {u"BM"_s}};
+    static const ExchangeKind kind{
+        u"BASE_KH"_s,
+        u"CARDNO"_s,
+        u"sheet2"_s,
+        {
+            {u"卡号"_s, u"CARDNO"_s, T::Text},         {u"会员编码"_s, u"BM"_s, T::Text},
+            {u"姓名"_s, u"NAME"_s, T::Text},           {u"手机"_s, u"TEL"_s, T::Text},
+            {u"卡余额"_s, u"KYE"_s, T::Real},          {u"卡类型"_s, u"HYCARD"_s, T::Text},
+            {u"密码"_s, u"CARDPWD"_s, T::Password},    {u"会员积分"_s, u"KJF"_s, T::Real},
+            {u"身份证号"_s, u"IDCARD"_s, T::Text},     {u"建立日期"_s, u"MDATE"_s, T::DateTime},
+            {u"办卡日期"_s, u"KKDATE"_s, T::DateTime}, {u"创建人"_s, u"OPT_MAN"_s, T::Text},
+            {u"修改人"_s, u"MOD_MAN"_s, T::Text},      {u"卡状态"_s, u"KST"_s, T::Text},
+            {u"卡有效期"_s, u"VM"_s, T::Text},         {u"消费总金额"_s, u"XFSUM"_s, T::Real},
+            {u"车牌号码"_s, u"POSTCODE"_s, T::Text},   {u"顾客地址"_s, u"ADDR"_s, T::Text},
+            {u"备注信息"_s, u"SM"_s, T::Text},         {u"QQ号码"_s, u"QQ"_s, T::Text},
+        },
+        {u"BM"_s}};
     return kind;
 }
 
@@ -103,9 +94,12 @@ QString ExchangeFileName(const QString &baseName, const QDateTime &now)
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    return baseName
-           + u"%1_%2_%3_%4%5%6.xlsx"_s.arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(
-               t.minute()).arg(t.second());
+    return baseName + u"%1_%2_%3_%4%5%6.xlsx"_s.arg(d.year())
+                          .arg(d.month())
+                          .arg(d.day())
+                          .arg(t.hour())
+                          .arg(t.minute())
+                          .arg(t.second());
 }
 
 } // namespace velora

@@ -59,7 +59,10 @@ struct SheetRow
     int number = 0;
     QVector<SheetCell> cells;
 
-    SheetCell cell(int column) const { return column < cells.size() ? cells.at(column) : SheetCell(); }
+    SheetCell cell(int column) const
+    {
+        return column < cells.size() ? cells.at(column) : SheetCell();
+    }
 };
 
 // The rows of one worksheet that hold at least one cell, top to bottom.

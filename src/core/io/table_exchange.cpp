@@ -70,8 +70,8 @@ QDateTime parseDateTime(const QString &text)
     if (dt.isValid())
         return dt;
     static const QStringList dateTimeFormats = {
-        u"yyyy/M/d H:mm:ss"_s, u"yyyy/M/d H:mm"_s, u"yyyy-M-d H:mm:ss"_s, u"yyyy-M-d H:mm"_s,
-        u"yyyy.M.d H:mm:ss"_s,
+        u"yyyy/M/d H:mm:ss"_s, u"yyyy/M/d H:mm"_s,    u"yyyy-M-d H:mm:ss"_s,
+        u"yyyy-M-d H:mm"_s,    u"yyyy.M.d H:mm:ss"_s,
     };
     for (const QString &f : dateTimeFormats) {
         dt = QDateTime::fromString(text, f);
@@ -222,7 +222,8 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
         QStringList names;
         for (const ExchangeColumn &c : kind.columns)
             names << c.column;
-        QSqlQuery q = db.exec(u"SELECT %1 FROM %2 ORDER BY ID"_s.arg(names.join(u", "_s), kind.table));
+        QSqlQuery q =
+            db.exec(u"SELECT %1 FROM %2 ORDER BY ID"_s.arg(names.join(u", "_s), kind.table));
 
         XlsxWriter out(path, kind.sheet);
         if (!out.isOpen()) {
@@ -276,7 +277,8 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
             if (text.isEmpty())
                 continue;
             for (int kc = 0; kc < kind.columns.size(); ++kc) {
-                if (sheetColumnOf.at(kc) < 0 && normalisedHeader(kind.columns.at(kc).header) == text) {
+                if (sheetColumnOf.at(kc) < 0 &&
+                    normalisedHeader(kind.columns.at(kc).header) == text) {
                     sheetColumnOf[kc] = sc;
                     break;
                 }

@@ -82,8 +82,8 @@ Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName)
         return Result<SheetData>::refuse(SheetMessages::notWorkbook());
 
     unsigned int info = 0;
-    if (freexl_get_info(book.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
-        && info == FREEXL_BIFF_OBFUSCATED)
+    if (freexl_get_info(book.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED)
         return Result<SheetData>::refuse(SheetMessages::passwordProtected());
 
     unsigned int sheetCount = 0;
@@ -94,8 +94,9 @@ Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName)
     QString foundName;
     for (unsigned int i = 0; i < sheetCount && i <= 0xFFFF && found < 0; ++i) {
         const char *name = nullptr;
-        if (freexl_get_worksheet_name(book.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK
-            || !name)
+        if (freexl_get_worksheet_name(book.get(), static_cast<unsigned short>(i), &name) !=
+                FREEXL_OK ||
+            !name)
             continue;
         const QString text = QString::fromUtf8(name);
         if (text.compare(sheetName, Qt::CaseInsensitive) == 0) {

@@ -59,11 +59,11 @@ QHash<QString, Relationship> readRelationships(const QByteArray &data, const QSt
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship") {
             const auto a = xml.attributes();
-            if (a.value(u"TargetMode") == u"External")
+            if (a.value(u"TargetMode"_s) == u"External")
                 continue;
-            out.insert(a.value(u"Id").toString(),
-                       {a.value(u"Type").toString(),
-                        resolveTarget(sourcePart, a.value(u"Target").toString())});
+            out.insert(a.value(u"Id"_s).toString(),
+                       {a.value(u"Type"_s).toString(),
+                        resolveTarget(sourcePart, a.value(u"Target"_s).toString())});
         }
     }
     check(xml, relsPart);
@@ -105,8 +105,8 @@ QVector<QString> readSharedStrings(const QByteArray &data, const QString &part)
 // Built-in number formats that show a date or time, the East Asian ones included.
 bool isBuiltInDateFormat(int id)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-           || (id >= 50 && id <= 58);
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
 }
 
 bool isDateFormatCode(const QString &code)
@@ -128,8 +128,9 @@ bool isDateFormatCode(const QString &code)
         } else if (c == u'[') {
             const qsizetype close = code.indexOf(u']', i);
             const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
-            if (!inside.isEmpty() && (inside.at(0) == u'h' || inside.at(0) == u'm' || inside.at(0) == u's')
-                && inside.count(inside.at(0)) == inside.size())
+            if (!inside.isEmpty() &&
+                (inside.at(0) == u'h' || inside.at(0) == u'm' || inside.at(0) == u's') &&
+                inside.count(inside.at(0)) == inside.size())
                 rest += inside;
             if (close < 0)
                 break;
@@ -159,15 +160,15 @@ QVector<bool> readDateStyles(const QByteArray &data, const QString &part)
                 while (xml.readNextStartElement()) {
                     if (xml.name() == u"numFmt") {
                         const auto a = xml.attributes();
-                        customFormats.insert(a.value(u"numFmtId").toInt(),
-                                             a.value(u"formatCode").toString());
+                        customFormats.insert(a.value(u"numFmtId"_s).toInt(),
+                                             a.value(u"formatCode"_s).toString());
                     }
                     xml.skipCurrentElement();
                 }
             } else if (xml.name() == u"cellXfs") {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == u"xf") {
-                        const int id = xml.attributes().value(u"numFmtId").toInt();
+                        const int id = xml.attributes().value(u"numFmtId"_s).toInt();
                         const auto custom = customFormats.constFind(id);
                         out << (custom != customFormats.cend() ? isDateFormatCode(*custom)
                                                                : isBuiltInDateFormat(id));
@@ -251,7 +252,7 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
             xml.skipCurrentElement();
             continue;
         }
-        const auto rowAttr = xml.attributes().value(u"r");
+        const auto rowAttr = xml.attributes().value(u"r"_s);
         rowNumber = rowAttr.isEmpty() ? rowNumber + 1 : rowAttr.toInt();
         if (rowNumber <= 0)
             throw Broken{ctx.part + u"：行号"_s + rowAttr.toString()};
@@ -265,12 +266,12 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
                 continue;
             }
             const auto a = xml.attributes();
-            const auto ref = a.value(u"r");
+            const auto ref = a.value(u"r"_s);
             column = ref.isEmpty() ? column + 1 : columnOf(ref);
             if (column < 0)
                 throw Broken{ctx.part + u"：单元格"_s + ref.toString()};
-            const QString type = a.value(u"t").toString();
-            const int style = a.hasAttribute(u"s") ? a.value(u"s").toInt() : 0;
+            const QString type = a.value(u"t"_s).toString();
+            const int style = a.hasAttribute(u"s"_s) ? a.value(u"s"_s).toInt() : 0;
             QString value;
             QString inlineText;
             bool hasInline = false;
@@ -326,8 +327,8 @@ Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
     // The package says where its workbook is; the usual place otherwise.
     QString workbookPart = u"xl/workbook.xml"_s;
     if (zip.contains(u"_rels/.rels"_s)) {
-        const auto rels = readRelationships(readPart(zip, u"_rels/.rels"_s), u"_rels/.rels"_s,
-                                             QString());
+        const auto rels =
+            readRelationships(readPart(zip, u"_rels/.rels"_s), u"_rels/.rels"_s, QString());
         for (const Relationship &r : rels) {
             if (r.type.endsWith(u"/officeDocument"_s)) {
                 workbookPart = r.target;
@@ -348,11 +349,11 @@ Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == u"workbookPr") {
-                const auto v = xml.attributes().value(u"date1904");
+                const auto v = xml.attributes().value(u"date1904"_s);
                 epoch1904 = v == u"1" || v == u"true";
             } else if (xml.name() == u"sheet" && foundName.isEmpty()) {
                 const auto a = xml.attributes();
-                const QString name = a.value(u"name").toString();
+                const QString name = a.value(u"name"_s).toString();
                 if (name.compare(sheetName, Qt::CaseInsensitive) != 0)
                     continue;
                 foundName = name;

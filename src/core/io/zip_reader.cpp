@@ -167,8 +167,8 @@ Result<QByteArray> ZipReader::read(const QString &name)
     const QByteArray local = m_file.read(30);
     if (local.size() < 30 || le(local, 0, 4) != kLocalHeader)
         return Result<QByteArray>::refuse(damaged().message);
-    const qint64 dataAt = qint64(e.localHeaderOffset) + 30 + qint64(le(local, 26, 2))
-                          + qint64(le(local, 28, 2));
+    const qint64 dataAt =
+        qint64(e.localHeaderOffset) + 30 + qint64(le(local, 26, 2)) + qint64(le(local, 28, 2));
     if (!m_file.seek(dataAt))
         return Result<QByteArray>::refuse(damaged().message);
     const QByteArray packed = m_file.read(qint64(e.compressedSize));

@@ -100,10 +100,10 @@ bool ExportKind(UiContext &ctx, const ExchangeKind &kind, const QString &baseNam
 
 bool ImportKind(UiContext &ctx, const ExchangeKind &kind, QWidget *parent)
 {
-    const QString path = openChooser() ? openChooser()(parent)
-                                       : QFileDialog::getOpenFileName(parent, u"打开"_s,
-                                                                      documentsFolder(),
-                                                                      u"EXCEL格式(*.xls *.xlsx)"_s);
+    const QString path = openChooser()
+                             ? openChooser()(parent)
+                             : QFileDialog::getOpenFileName(parent, u"打开"_s, documentsFolder(),
+                                                            u"EXCEL格式(*.xls *.xlsx)"_s);
     if (path.isEmpty())
         return false;
 

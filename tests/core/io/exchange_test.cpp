@@ -1,0 +1,601 @@
+// Master data exchanged with workbooks: the readers behind import (.xls and
+// .xlsx), export to .xlsx, and import with its skipping and refusals. Fixture
+// workbooks are written by the tests themselves (support/spreadsheet_fixtures).
+#include "core/data/database.h"
+#include "core/data/password_hash.h"
+#include "core/io/exchange_kind.h"
+#include "core/io/spreadsheet_reader.h"
+#include "core/io/table_exchange.h"
+#include "core/io/xlsx_reader.h"
+#include "support/qt_printers.h"
+#include "support/spreadsheet_fixtures.h"
+#include "support/temp_shop.h"
+#include "support/xlsx_content.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+namespace {
+
+using test::FixtureSheet;
+using test::TempShop;
+
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+// The formats a shop's workbook may come in.
+enum class Format { XlsxShared, XlsxInline, Xls };
+
+const char *formatName(Format f)
+{
+    switch (f) {
+    case Format::XlsxShared:
+        return "xlsx with shared strings";
+    case Format::XlsxInline:
+        return "xlsx with inline strings";
+    case Format::Xls:
+        return "xls";
+    }
+    return "";
+}
+
+constexpr Format kFormats[] = {Format::XlsxShared, Format::XlsxInline, Format::Xls};
+
+QString writeWorkbook(const QTemporaryDir &dir, Format format, const QList<FixtureSheet> &sheets)
+{
+    static int serial = 0;
+    const bool xls = format == Format::Xls;
+    const QString path = dir.filePath(u"book%1.%2"_s.arg(++serial).arg(xls ? u"xls"_s : u"xlsx"_s));
+    const bool ok =
+        xls ? test::WriteXlsFixture(path, sheets)
+            : test::WriteXlsxFixture(path, sheets,
+                                     format == Format::XlsxInline ? test::XlsxStrings::Inline
+                                                                  : test::XlsxStrings::Shared);
+    EXPECT_TRUE(ok) << "fixture not written: " << path.toStdString();
+    return path;
+}
+
+QString text(const QVariant &v)
+{
+    return v.isNull() ? u"∅"_s : v.toString();
+}
+
+// Every table of the database, so that a scratch table left behind shows.
+QStringList tableNames(Database &db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Every column of every row, in ID order, one line per row.
+QStringList wholeTable(Database &db, const QString &table)
+{
+    QStringList lines;
+    QSqlQuery q = db.exec(u"SELECT * FROM %1 ORDER BY ID"_s.arg(table));
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << text(q.value(i));
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
+
+// The exchanged columns of every row, by key.
+QStringList exchangedRows(Database &db, const ExchangeKind &kind)
+{
+    QStringList columns;
+    for (const ExchangeColumn &c : kind.columns)
+        columns << c.column;
+    QStringList lines;
+    QSqlQuery q = db.exec(
+        u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(columns.join(u", "_s), kind.table, kind.keyColumn));
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < columns.size(); ++i)
+            fields << text(q.value(i));
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
+
+Row rowByKey(Database &db, const QString &table, const QString &key)
+{
+    return db.row(u"SELECT * FROM %1 WHERE BM = ?"_s.arg(table), {key});
+}
+
+int rowCount(Database &db, const QString &table)
+{
+    return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
+}
+
+void addServiceItem(Database &db, const QString &code, const QString &name, double price)
+{
+    db.exec(u"INSERT INTO BASE_FW (BM, NAME, FJG, FZT, MDATE) VALUES (?, ?, ?, 1, ?)"_s,
+            {code, name, price, u"2026-01-02 03:04:05"_s});
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ExchangeFileName, IsBaseNameAndTimeStampInPlainNumbers)
+{
+    EXPECT_EQ(ExchangeFileName(u"服务资料"_s, at(2026, 12, 11, 9, 30, 5)),
+              u"服务资料2026_12_11_9305.xlsx"_s);
+    EXPECT_EQ(ExchangeFileName(u"产品资料"_s, at(2027, 1, 2, 13, 4, 59)),
+              u"产品资料2027_1_2_13459.xlsx"_s);
+}
+
+TEST(ExchangeCellText, GivesTextColumnsNumbersWithoutDecimalsAndTrimmedText)
+{
+    struct Case
+    {
+        SheetCell cell;
+        QString expected;
+    };
+    const Case cases[] = {
+        {SheetCell::fromNumber(1001.0), u"1001"_s},
+        {SheetCell::fromNumber(6901234567890.0),
+         u"6901234567890"_s}, // a bar code typed as a number
+        {SheetCell::fromNumber(-7), u"-7"_s},
+        {SheetCell::fromNumber(12.5), u"12.5"_s},
+        {SheetCell::fromNumber(0.1 + 0.2), u"0.3"_s},
+        {SheetCell::fromBoolean(true), u"1"_s},
+        {SheetCell::fromText(u"  L1 "_s), u"L1"_s},
+        {SheetCell::fromDateTime(at(2026, 12, 11, 9, 30, 5)), u"2026-12-11 09:30:05"_s},
+        {SheetCell(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExchangeCellText(c.cell), c.expected);
+}
+
+TEST(SpreadsheetSerialToDateTime, CountsDaysFromTheWorkbookEpoch)
+{
+    EXPECT_EQ(SpreadsheetSerialToDateTime(1), at(1900, 1, 1));
+    // Serial 60 is the 29 February 1900 the 1900 system counts; 61 is 1 March.
+    EXPECT_EQ(SpreadsheetSerialToDateTime(61), at(1900, 3, 1));
+    EXPECT_EQ(SpreadsheetSerialToDateTime(46367.39589120370370373), at(2026, 12, 11, 9, 30, 5));
+    EXPECT_EQ(SpreadsheetSerialToDateTime(0, true), at(1904, 1, 1));
+    EXPECT_FALSE(SpreadsheetSerialToDateTime(-1).isValid());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SpreadsheetReader, ReadsTheNamedSheetWithItsCellTypesInEveryFormat)
+{
+    const QVariant none;
+    const QList<FixtureSheet> sheets = {
+        {u"Sheet1"_s, {{u"不是这张表"_s, 1.0}}},
+        {u"SHEET2"_s,
+         {
+             {u"编码"_s, u"数"_s, u"是否"_s, u"日期"_s},
+             {u"0012"_s, 12.5, true, at(2026, 12, 11, 9, 30, 5)},
+             {},
+             {none, u"乙"_s, none, none, 7},
+         }},
+    };
+    for (Format format : kFormats) {
+        SCOPED_TRACE(formatName(format));
+        QTemporaryDir dir;
+        const Result<SheetData> r =
+            ReadSpreadsheetSheet(writeWorkbook(dir, format, sheets), u"sheet2"_s);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r->name, u"SHEET2"_s);
+        ASSERT_EQ(r->rows.size(), 3);
+        EXPECT_EQ(r->rows.at(0).number, 1);
+        EXPECT_EQ(r->rows.at(1).number, 2);
+        EXPECT_EQ(r->rows.at(2).number, 4);
+
+        EXPECT_EQ(r->rows.at(0).cell(0).text, u"编码"_s) << "rich text or phonetic guide misread";
+        EXPECT_EQ(r->rows.at(0).cell(3).text, u"日期"_s);
+
+        const SheetRow &row2 = r->rows.at(1);
+        EXPECT_EQ(row2.cell(0).kind, SheetCell::Kind::Text);
+        EXPECT_EQ(row2.cell(0).text, u"0012"_s);
+        EXPECT_EQ(row2.cell(1).kind, SheetCell::Kind::Number);
+        EXPECT_EQ(row2.cell(1).number, 12.5);
+        if (format == Format::Xls) {
+            // libfreexl hands boolean cells out as the number they hold.
+            EXPECT_EQ(row2.cell(2).number, 1);
+        } else {
+            EXPECT_EQ(row2.cell(2).kind, SheetCell::Kind::Boolean);
+            EXPECT_EQ(row2.cell(2).number, 1);
+        }
+        EXPECT_EQ(row2.cell(3).kind, SheetCell::Kind::DateTime);
+        EXPECT_EQ(row2.cell(3).dateTime, at(2026, 12, 11, 9, 30, 5));
+
+        const SheetRow &row4 = r->rows.at(2);
+        EXPECT_EQ(row4.cell(0).kind, SheetCell::Kind::Empty);
+        EXPECT_EQ(row4.cell(1).text, u"乙"_s);
+        EXPECT_EQ(row4.cell(4).kind, SheetCell::Kind::Number);
+        EXPECT_EQ(row4.cell(4).number, 7);
+    }
+}
+
+TEST(SpreadsheetReader, RefusesWhatItCannotReadWithAReason)
+{
+    QTemporaryDir dir;
+    auto file = [&dir](const QString &name, const QByteArray &content) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    };
+    auto zip = [&dir](const QString &name, const QList<QPair<QString, QByteArray>> &entries) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(test::WriteZipFixture(path, entries));
+        return path;
+    };
+    const QList<FixtureSheet> otherSheet = {{u"Sheet1"_s, {{u"编码"_s}, {u"L1"_s}}}};
+    const QString good =
+        writeWorkbook(dir, Format::XlsxShared, {{u"sheet2"_s, {{u"编码"_s}, {u"L1"_s}}}});
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+
+    const QString notWorkbook = u"文件不是Excel工作簿（.xls或.xlsx格式）"_s;
+    const QString noSheet = u"文件中没有名为“sheet2”的工作表"_s;
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString expected; // the message, or its beginning when it ends in a detail
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath(u"none.xlsx"_s), u"无法打开文件："_s},
+        {"text saved as .xlsx", file(u"list.xlsx"_s, "编码,名称\nL1,洗发\n"), notWorkbook},
+        {"zip that is no workbook", zip(u"a.xlsx"_s, {{u"readme.txt"_s, "hello"}}), notWorkbook},
+        {"cut-off xlsx", file(u"cut.xlsx"_s, goodBytes.left(goodBytes.size() / 2)), notWorkbook},
+        {"compound document that is no workbook",
+         file(u"cfb.xls"_s,
+              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1000, '\0')),
+         notWorkbook},
+        {"xlsx without sheet2", writeWorkbook(dir, Format::XlsxShared, otherSheet), noSheet},
+        {"xls without sheet2", writeWorkbook(dir, Format::Xls, otherSheet), noSheet},
+        {"xlsx whose sheet is broken XML",
+         zip(u"broken.xlsx"_s,
+             {{u"xl/workbook.xml"_s,
+               "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships\"><sheets><sheet name=\"sheet2\" "
+               "r:id=\"rId1\"/></sheets></workbook>"},
+              {u"xl/_rels/workbook.xml.rels"_s,
+               "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+               "Target=\"worksheets/s.xml\"/></Relationships>"},
+              {u"xl/worksheets/s.xml"_s, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\">"}}),
+         u"Excel文件已损坏，无法读取"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result<SheetData> r = ReadSpreadsheetSheet(c.path, u"sheet2"_s);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.message.startsWith(c.expected)) << r.message.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(TableExchange, ExportWritesSheet2WithTheHeadersAndNaturalCellTypes)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    db.exec(u"INSERT INTO BASE_CP (BM, NAME, FCB, FZT, MDATE, FBZQ, FGHS) "
+            "VALUES ('0012', '洗发水', 12.5, 1, '2026-12-11 09:30:05', 24, 'G01')"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"产品.xlsx"_s);
+
+    const Result<int> r = ExportTable(db, ProductExchange(), path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(*r, 1);
+
+    const test::XlsxContent x = test::ReadXlsx(path);
+    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    EXPECT_EQ(x.sheetNames, QStringList{u"sheet2"_s});
+    EXPECT_EQ(x.rowTexts(1),
+              (QStringList{u"编码"_s, u"名称"_s, u"条码"_s, u"简拼"_s, u"产品类别"_s, u"计量单位"_s,
+                           u"成本"_s, u"价格"_s, u"备注"_s, u"产品是否启用"_s, u"产品是否打折"_s,
+                           u"产品是否积分"_s, u"建立日期"_s, u"提成金额"_s, u"供货商编码"_s,
+                           u"产品保质期（月）"_s, u"库存上限"_s, u"库存下限"_s}));
+    EXPECT_EQ(x.rows, (QList<int>{1, 2}));
+    // The code keeps its leading zeros as a text cell; amounts are numbers.
+    EXPECT_EQ(x.text(u"A2"_s), u"0012"_s);
+    EXPECT_EQ(x.formatCode(u"A2"_s), u"@"_s);
+    EXPECT_EQ(x.text(u"G2"_s), u"12.5"_s);
+    EXPECT_TRUE(x.cells.value(u"G2"_s).type.isEmpty() || x.cells.value(u"G2"_s).type == u"n"_s);
+    EXPECT_EQ(x.text(u"J2"_s), u"1"_s);
+    EXPECT_EQ(x.text(u"M2"_s), u"2026-12-11 09:30:05"_s);
+    EXPECT_EQ(x.text(u"O2"_s), u"G01"_s);
+    EXPECT_EQ(x.text(u"P2"_s), u"24"_s);
+    EXPECT_FALSE(x.cells.value(u"C2"_s).hasValue) << "a null bar code written as a value";
+}
+
+// Fills a kind's table with rows that use every column, plus one with only
+// its key, so that the round trip shows each type and each null.
+void fillEveryColumn(Database &db, const ExchangeKind &kind)
+{
+    for (int i = 1; i <= 4; ++i) {
+        QStringList columns;
+        QVariantList values;
+        for (const ExchangeColumn &c : kind.columns) {
+            const bool key = c.column == kind.keyColumn;
+            if (i == 4 && !key)
+                continue;
+            columns << c.column;
+            switch (c.type) {
+            case ExchangeColumn::Type::Text:
+                values << (key ? u"0%1"_s.arg(i) : u"%1值%2"_s.arg(c.column).arg(i));
+                break;
+            case ExchangeColumn::Type::Int:
+                values << i;
+                break;
+            case ExchangeColumn::Type::Real:
+                values << i * 1.5 + 0.01;
+                break;
+            case ExchangeColumn::Type::DateTime:
+                values << u"2026-0%1-1%1 08:0%1:0%1"_s.arg(i);
+                break;
+            case ExchangeColumn::Type::Password:
+                values << PasswordHash::make(u"pw%1"_s.arg(i));
+                break;
+            }
+        }
+        QStringList marks;
+        for (int k = 0; k < columns.size(); ++k)
+            marks << u"?"_s;
+        db.exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(kind.table, columns.join(u','),
+                                                         marks.join(u',')),
+                values);
+    }
+}
+
+TEST(TableExchange, ExportThenImportRefillsAnEmptyTableWithTheSameValues)
+{
+    const std::pair<const char *, const ExchangeKind *> kinds[] = {
+        {"service items", &ServiceItemExchange()},
+        {"products", &ProductExchange()},
+        {"members", &MemberExchange()},
+    };
+    for (const auto &[name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        TempShop shop;
+        Database &db = shop.db();
+        fillEveryColumn(db, *kind);
+        const QStringList before = exchangedRows(db, *kind);
+        ASSERT_EQ(before.size(), 4);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"out.xlsx"_s);
+        QList<std::pair<int, int>> exportSteps;
+        const Result<int> exported = ExportTable(db, *kind, path, [&](int done, int total) {
+            exportSteps << std::pair{done, total};
+        });
+        ASSERT_TRUE(exported.ok()) << exported.message.toStdString();
+        EXPECT_EQ(*exported, 4);
+        ASSERT_EQ(exportSteps.size(), 4);
+        EXPECT_EQ(exportSteps.last(), (std::pair{4, 4}));
+
+        db.exec(u"DELETE FROM %1"_s.arg(kind->table));
+        int lastDone = 0;
+        const Result<ImportCounts> imported =
+            ImportTable(db, *kind, path, [&](int done, int total) {
+                EXPECT_EQ(total, 4);
+                lastDone = done;
+            });
+        ASSERT_TRUE(imported.ok()) << imported.message.toStdString();
+        EXPECT_EQ(imported->added, 4);
+        EXPECT_EQ(imported->skipped, 0);
+        EXPECT_EQ(lastDone, 4);
+        EXPECT_EQ(exchangedRows(db, *kind), before);
+    }
+}
+
+TEST(TableExchange, ImportSkipsExistingAndRepeatedKeysAndNeverChangesARow)
+{
+    const QVariant none;
+    // Headers in another order, one unknown, several of ours missing (成本, 备注 ...).
+    const QList<FixtureSheet> sheets = {{
+        u"sheet2"_s,
+        {
+            {u"名称"_s, u"库存"_s, u"价格"_s, u"编码"_s, u"产品是否启用"_s, u"建立日期"_s,
+             u"条码"_s},
+            {u"新名称"_s, u"x"_s, 99, u"L1"_s, 0, none, none}, // in the table
+            {u"一千零一"_s, u"x"_s, 5, 1001.0, 0, none, none}, // in the table as "1001"
+            {u"剪发"_s, u"x"_s, 25.5, u" L3 "_s, 1, at(2026, 3, 5, 10, 0, 0), 6901234567890.0},
+            {},
+            {u"重复的剪发"_s, u"x"_s, 1, u"L3"_s, 0, none, none}, // repeats the row above
+            {u"没有编码"_s, u"x"_s, 1, none, 0, none, none},      // no key
+            {u"烫发"_s, none, u"38"_s, 1002.0, u"是"_s, u"2026/3/6"_s, none},
+        },
+    }};
+    for (Format format : kFormats) {
+        SCOPED_TRACE(formatName(format));
+        TempShop shop;
+        Database &db = shop.db();
+        addServiceItem(db, u"L1"_s, u"旧名称"_s, 30);
+        addServiceItem(db, u"1001"_s, u"旧的一千零一"_s, 40);
+        const QStringList existing = wholeTable(db, u"BASE_FW"_s);
+        QTemporaryDir dir;
+
+        const Result<ImportCounts> r =
+            ImportTable(db, ServiceItemExchange(), writeWorkbook(dir, format, sheets));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r->added, 2);
+        EXPECT_EQ(r->skipped, 4);
+        EXPECT_EQ(rowCount(db, u"BASE_FW"_s), 4);
+        EXPECT_EQ(wholeTable(db, u"BASE_FW"_s).mid(0, 2), existing) << "an existing row changed";
+
+        const Row l3 = rowByKey(db, u"BASE_FW"_s, u"L3"_s);
+        ASSERT_FALSE(l3.isEmpty());
+        EXPECT_EQ(l3.value(u"NAME"_s), u"剪发"_s) << "the first of repeated rows counts";
+        EXPECT_EQ(l3.value(u"FJG"_s).toDouble(), 25.5);
+        EXPECT_EQ(l3.value(u"FZT"_s).toInt(), 1);
+        EXPECT_EQ(l3.value(u"MDATE"_s), u"2026-03-05 10:00:00"_s);
+        EXPECT_EQ(l3.value(u"FTM"_s), u"6901234567890"_s);
+        EXPECT_EQ(l3.value(u"FCB"_s).toDouble(), 0.0) << "a missing header keeps the default";
+        EXPECT_TRUE(l3.value(u"FSM"_s).isNull());
+
+        const Row typedByHand = rowByKey(db, u"BASE_FW"_s, u"1002"_s);
+        ASSERT_FALSE(typedByHand.isEmpty()) << "a numeric code must come in as \"1002\"";
+        EXPECT_EQ(typedByHand.value(u"FJG"_s).toDouble(), 38.0);
+        EXPECT_EQ(typedByHand.value(u"FZT"_s).toInt(), 1);
+        EXPECT_EQ(typedByHand.value(u"MDATE"_s), u"2026-03-06 00:00:00"_s);
+        EXPECT_TRUE(typedByHand.value(u"FTM"_s).isNull());
+    }
+}
+
+TEST(TableExchange, ASheetOfExistingKeysAddsNothingAndChangesNothing)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    addServiceItem(db, u"L1"_s, u"洗发"_s, 30);
+    addServiceItem(db, u"L2"_s, u"剪发"_s, 20.5);
+    addServiceItem(db, u"0003"_s, u"烫发"_s, 180);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"昨天的导出.xlsx"_s);
+    ASSERT_TRUE(ExportTable(db, ServiceItemExchange(), path).ok());
+    // The shop edits a row after exporting; importing the old file must not undo it.
+    db.exec(u"UPDATE BASE_FW SET NAME = '男士剪发', FJG = 25 WHERE BM = 'L2'"_s);
+    const QStringList before = wholeTable(db, u"BASE_FW"_s);
+    const QStringList tables = tableNames(db);
+
+    const Result<ImportCounts> r = ImportTable(db, ServiceItemExchange(), path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r->added, 0);
+    EXPECT_EQ(r->skipped, 3);
+    EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
+    EXPECT_EQ(tableNames(db), tables);
+}
+
+TEST(TableExchange, RefusesAFileItCannotUseAndWritesNothing)
+{
+    const QVariant none;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"list.xlsx"_s);
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("编码,名称\nL9,洗发\n");
+    }
+    const QList<FixtureSheet> noSheet2 = {
+        {u"Sheet1"_s, {{u"编码"_s, u"名称"_s}, {u"L9"_s, u"洗发"_s}}}};
+    const QList<FixtureSheet> noKey = {{u"sheet2"_s, {{u"名称"_s, u"价格"_s}, {u"洗发"_s, 10}}}};
+    auto withRows = [&none](QList<QVariantList> rows) {
+        rows.prepend(
+            QVariantList{u"编码"_s, u"名称"_s, u"价格"_s, u"产品是否启用"_s, u"建立日期"_s});
+        // A good row first: it must not be written either.
+        rows.insert(1, QVariantList{u"L8"_s, u"好的一行"_s, 10, 1, none});
+        return QList<FixtureSheet>{{u"sheet2"_s, rows}};
+    };
+
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"not a workbook", csv, u"文件不是Excel工作簿（.xls或.xlsx格式）"_s},
+        {"xlsx without sheet2", writeWorkbook(dir, Format::XlsxShared, noSheet2),
+         u"文件中没有名为“sheet2”的工作表"_s},
+        {"xls without sheet2", writeWorkbook(dir, Format::Xls, noSheet2),
+         u"文件中没有名为“sheet2”的工作表"_s},
+        {"xlsx without the key header", writeWorkbook(dir, Format::XlsxShared, noKey),
+         u"工作表“sheet2”中没有“编码”列"_s},
+        {"xls without the key header", writeWorkbook(dir, Format::Xls, noKey),
+         u"工作表“sheet2”中没有“编码”列"_s},
+        {"empty sheet2", writeWorkbook(dir, Format::XlsxInline, {{u"sheet2"_s, {}}}),
+         u"工作表“sheet2”中没有“编码”列"_s},
+        {"a price in words",
+         writeWorkbook(dir, Format::XlsxShared,
+                       withRows({{u"L9"_s, u"剪发"_s, u"十元"_s, 1, none}})),
+         u"第3行“价格”列的内容“十元”不是有效的数字"_s},
+        {"a flag that is no whole number",
+         writeWorkbook(dir, Format::Xls, withRows({{u"L9"_s, u"剪发"_s, 10, 1.5, none}})),
+         u"第3行“产品是否启用”列的内容“1.5”不是有效的整数"_s},
+        {"a date that is none",
+         writeWorkbook(dir, Format::XlsxInline, withRows({{u"L9"_s, u"剪发"_s, 10, 1, u"明天"_s}})),
+         u"第3行“建立日期”列的内容“明天”不是有效的日期"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempShop shop;
+        Database &db = shop.db();
+        addServiceItem(db, u"L1"_s, u"洗发"_s, 30);
+        const QStringList before = wholeTable(db, u"BASE_FW"_s);
+        const QStringList tables = tableNames(db);
+
+        const Result<ImportCounts> r = ImportTable(db, ServiceItemExchange(), c.path);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.message, c.expected);
+        EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
+        EXPECT_EQ(tableNames(db), tables);
+        EXPECT_EQ(db.transactionDepth(), 0);
+    }
+}
+
+TEST(TableExchange, MatchesHeadersTypedWithHalfWidthBracketsOrSpaces)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    QTemporaryDir dir;
+    const QString path = writeWorkbook(
+        dir, Format::XlsxShared,
+        {{u"sheet2"_s, {{u" 编码 "_s, u"产品保质期(月)"_s, u"库存 上限"_s}, {u"P1"_s, 18, 50}}}});
+
+    const Result<ImportCounts> r = ImportTable(db, ProductExchange(), path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r->added, 1);
+    const Row p1 = rowByKey(db, u"BASE_CP"_s, u"P1"_s);
+    EXPECT_EQ(p1.value(u"FBZQ"_s).toInt(), 18);
+    EXPECT_EQ(p1.value(u"FKCSX"_s).toInt(), 50);
+}
+
+TEST(TableExchange, MemberImportHashesPlainPasswordsAndSkipsATakenMemberCode)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    db.exec(u"INSERT INTO BASE_KH (CARDNO, BM, NAME) VALUES ('8001', 'H1', '老会员')"_s);
+    const QVariant none;
+    QTemporaryDir dir;
+    const QString path =
+        writeWorkbook(dir, Format::XlsxShared,
+                      {{u"sheet2"_s,
+                        {
+                            {u"卡号"_s, u"会员编码"_s, u"姓名"_s, u"密码"_s, u"卡余额"_s},
+                            {u"8002"_s, u"H1"_s, u"撞了编码"_s, u"123"_s, 10},
+                            {8003.0, u"H2"_s, u"新会员"_s, 123456.0, 100},
+                            {u"8004"_s, u"H2"_s, u"编码重复"_s, none, 0},
+                            {u"8005"_s, none, u"没有编码"_s, none, 0},
+                            {u"8006"_s, none, u"也没有编码"_s, none, 0},
+                        }}});
+
+    const Result<ImportCounts> r = ImportTable(db, MemberExchange(), path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r->added, 3);
+    EXPECT_EQ(r->skipped, 2);
+    EXPECT_EQ(db.scalar(u"SELECT NAME FROM BASE_KH WHERE BM = 'H1'"_s), u"老会员"_s);
+
+    const Row added = db.row(u"SELECT * FROM BASE_KH WHERE CARDNO = '8003'"_s);
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_EQ(added.value(u"KYE"_s).toDouble(), 100.0);
+    const QString stored = added.value(u"CARDPWD"_s).toString();
+    EXPECT_NE(stored, u"123456"_s) << "a card password stored as typed";
+    EXPECT_TRUE(PasswordHash::verify(u"123456"_s, stored));
+    EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE BM IS NULL"_s).toInt(), 2);
+}
+
+} // namespace
+} // namespace velora
