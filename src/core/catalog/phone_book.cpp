@@ -1,0 +1,43 @@
+#include "core/catalog/phone_book.h"
+
+#include "core/data/database.h"
+
+namespace velora {
+
+QVector<PhoneEntry> PhoneBook::entries() const
+{
+    QVector<PhoneEntry> list;
+    for (const Row &r : m_db.rows(QStringLiteral("SELECT ID, NAME, TEL FROM BASE_TEL ORDER BY ID")))
+        list.push_back({r.value(QStringLiteral("ID")).toLongLong(),
+                        r.value(QStringLiteral("NAME")).toString(),
+                        r.value(QStringLiteral("TEL")).toString()});
+    return list;
+}
+
+Result<qint64> PhoneBook::save(const PhoneEntry &entry)
+{
+    try {
+        if (entry.id == 0)
+            return Result<qint64>::success(
+                m_db.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"),
+                            {entry.name, entry.tel}));
+        if (m_db.change(QStringLiteral("UPDATE BASE_TEL SET NAME = ?, TEL = ? WHERE ID = ?"),
+                        {entry.name, entry.tel, entry.id}) == 0)
+            return Result<qint64>::refuse(QStringLiteral("该记录已不存在"));
+        return Result<qint64>::success(entry.id);
+    } catch (const DbError &e) {
+        return Result<qint64>::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
+    }
+}
+
+Status PhoneBook::remove(qint64 id)
+{
+    try {
+        m_db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"), {id});
+    } catch (const DbError &e) {
+        return Status::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
+    }
+    return Status::success();
+}
+
+} // namespace velora

@@ -1,0 +1,104 @@
+#include "core/catalog/suppliers.h"
+
+#include "core/data/clock.h"
+#include "core/data/code_proposal.h"
+#include "core/data/date_time.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+Rows Suppliers::list() const
+{
+    return m_db.rows(u"SELECT * FROM BASE_CJ ORDER BY ID ASC"_s);
+}
+
+std::optional<Supplier> Suppliers::load(qint64 id) const
+{
+    const Row r = m_db.row(u"SELECT * FROM BASE_CJ WHERE ID = ?"_s, {id});
+    if (r.isEmpty())
+        return std::nullopt;
+    Supplier s;
+    s.id = r.value(u"ID"_s).toLongLong();
+    s.code = r.value(u"BM"_s).toString();
+    s.name = r.value(u"NAME"_s).toString();
+    s.tel = r.value(u"TEL"_s).toString();
+    s.contact = r.value(u"LXMAN"_s).toString();
+    s.email = r.value(u"EMAIL"_s).toString();
+    s.fax = r.value(u"FAXNO"_s).toString();
+    s.postcode = r.value(u"POSTNO"_s).toString();
+    s.address = r.value(u"ADDR"_s).toString();
+    s.bankAccount = r.value(u"BANKNO"_s).toString();
+    s.remark = r.value(u"CSM"_s).toString();
+    s.created = DateTimeText::fromDb(r.value(u"MDATE"_s));
+    return s;
+}
+
+QString Suppliers::proposeCode() const
+{
+    return ProposeCode(m_db, CodeTable::Supplier);
+}
+
+SaveOutcome Suppliers::save(const Supplier &s)
+{
+    const QString code = s.code.trimmed();
+    if (code.isEmpty())
+        return SaveOutcome::error(u"厂商编号不能为空"_s, u"BM"_s);
+    if (s.tel.trimmed().isEmpty())
+        return SaveOutcome::error(u"厂商电话不能为空"_s, u"TEL"_s);
+    if (s.name.trimmed().isEmpty())
+        return SaveOutcome::error(u"厂商名称不能为空"_s, u"NAME"_s);
+
+    const QVariantList values = {code,  s.name.trimmed(), s.tel.trimmed(), s.contact,     s.email,
+                                 s.fax, s.postcode,       s.address,       s.bankAccount, s.remark};
+    try {
+        Transaction tx(m_db);
+        // Adding and changing a code are tested alike: products and stock
+        // lines find their supplier by this code.
+        const QVariant taken =
+            m_db.scalar(u"SELECT ID FROM BASE_CJ WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s,
+                        {code, s.id});
+        if (taken.isValid())
+            return SaveOutcome::duplicate(u"编码重复，请重新录入编码"_s, u"BM"_s);
+
+        if (s.id == 0) {
+            QVariantList row = values;
+            row << DateTimeText::toDb(m_clock.today());
+            const qint64 id = m_db.insert(u"INSERT INTO BASE_CJ (BM, NAME, TEL, LXMAN, EMAIL, "
+                                          u"FAXNO, POSTNO, ADDR, BANKNO, CSM, "
+                                          "MDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                                          row);
+            tx.commit();
+            return SaveOutcome::stored(id);
+        }
+
+        const QVariant oldCode = m_db.scalar(u"SELECT BM FROM BASE_CJ WHERE ID = ?"_s, {s.id});
+        if (!oldCode.isValid())
+            return SaveOutcome::error(u"该记录已不存在"_s);
+        QVariantList row = values;
+        row << s.id;
+        m_db.change(
+            u"UPDATE BASE_CJ SET BM = ?, NAME = ?, TEL = ?, LXMAN = ?, EMAIL = ?, FAXNO = ?, "
+            "POSTNO = ?, ADDR = ?, BANKNO = ?, CSM = ? WHERE ID = ?"_s,
+            row);
+        if (oldCode.toString() != code)
+            m_db.change(u"UPDATE BASE_CP SET FGHS = ? WHERE FGHS = ?"_s,
+                        {code, oldCode.toString()});
+        tx.commit();
+        return SaveOutcome::stored(s.id);
+    } catch (const DbError &e) {
+        return SaveOutcome::error(u"保存失败：%1"_s.arg(e.message()));
+    }
+}
+
+Status Suppliers::remove(qint64 id)
+{
+    try {
+        m_db.change(u"DELETE FROM BASE_CJ WHERE ID = ?"_s, {id});
+    } catch (const DbError &e) {
+        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+    }
+    return Status::success();
+}
+
+} // namespace velora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/catalog/suppliers.h"
+#include "ui/common/list_edit_form.h"
+
+namespace velora {
+
+// The supplier list ("采购商列表", node NB_4).
+class TProviderInfoListForm : public TListEditForm
+{
+    Q_OBJECT
+
+public:
+    explicit TProviderInfoListForm(UiContext &ctx, QWidget *parent = nullptr);
+
+protected:
+    Rows loadRows() override;
+    bool openEditor(bool isAdd, const Row &current) override;
+    Status removeRow(const Row &current) override;
+
+private:
+    Suppliers m_suppliers;
+};
+
+} // namespace velora

@@ -1,0 +1,196 @@
+#include "ui/catalog/tel_form.h"
+
+#include "core/catalog/phone_book.h"
+#include "core/data/database.h"
+#include "ui/common/message_box.h"
+#include "ui/common/ui_context.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;        // BASE_TEL.ID, 0 for a row not stored yet
+constexpr int kDirtyRole = Qt::UserRole + 1; // edited since it was read or stored
+
+// A grid whose open cell editor can be written back on demand, so that a
+// button press never loses the text still being typed.
+class TelGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    void commitOpenEditor()
+    {
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+} // namespace
+
+TTelForm::TTelForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(ctx)
+{
+    setWindowTitle(u"常用电话号码设定"_s);
+
+    m_model = new QStandardItemModel(0, 2, this);
+    m_model->setHorizontalHeaderLabels({u"联系人"_s, u"电话"_s});
+    m_grid = new TelGrid(this);
+    m_grid->setObjectName(u"telGrid"_s);
+    m_grid->setAccessibleName(u"常用电话号码"_s);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_grid->verticalHeader()->setDefaultSectionSize(24);
+    m_grid->setColumnWidth(0, 100);
+    m_grid->setColumnWidth(1, 100);
+
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+        if (m_loading)
+            return;
+        m_loading = true;
+        m_model->item(item->row(), 0)->setData(true, kDirtyRole);
+        m_loading = false;
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TTelForm::rowLeft);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const QString &caption, void (TTelForm::*slot)()) {
+        auto *b = new QPushButton(caption, this);
+        b->setAccessibleName(caption);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    button(u"增加"_s, &TTelForm::appendRow);
+    button(u"删除"_s, &TTelForm::deleteRow);
+    button(u"保存"_s, &TTelForm::saveRow);
+    button(u"退出"_s, &TTelForm::reject);
+    buttons->addStretch();
+
+    contentLayout()->addLayout(buttons);
+    contentLayout()->addWidget(m_grid, 1);
+    resize(300, 420);
+    reload();
+}
+
+void TTelForm::reload(qint64 keepId)
+{
+    QVector<PhoneEntry> entries;
+    try {
+        entries = PhoneBook(m_ctx.db).entries();
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.message());
+    }
+    m_loading = true;
+    m_model->setRowCount(0);
+    int keepRow = 0;
+    for (const PhoneEntry &e : entries) {
+        auto *name = new QStandardItem(e.name);
+        name->setData(e.id, kIdRole);
+        name->setData(false, kDirtyRole);
+        if (e.id == keepId)
+            keepRow = m_model->rowCount();
+        m_model->appendRow({name, new QStandardItem(e.tel)});
+    }
+    m_loading = false;
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(keepRow, 0));
+}
+
+void TTelForm::commitEditor()
+{
+    static_cast<TelGrid *>(m_grid)->commitOpenEditor();
+}
+
+bool TTelForm::storeRow(int row)
+{
+    QStandardItem *name = m_model->item(row, 0);
+    PhoneEntry entry;
+    entry.id = name->data(kIdRole).toLongLong();
+    entry.name = name->text();
+    entry.tel = m_model->item(row, 1)->text();
+    const Result<qint64> saved = PhoneBook(m_ctx.db).save(entry);
+    if (!saved) {
+        MessageBox::error(this, saved.message);
+        return false;
+    }
+    m_loading = true;
+    name->setData(*saved, kIdRole);
+    name->setData(false, kDirtyRole);
+    m_loading = false;
+    return true;
+}
+
+void TTelForm::rowLeft(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Leaving an edited row stores it, as the grid of a table does.
+    if (m_loading || !previous.isValid() || previous.row() == current.row())
+        return;
+    QStandardItem *left = m_model->item(previous.row(), 0);
+    if (left && left->data(kDirtyRole).toBool())
+        storeRow(previous.row());
+}
+
+void TTelForm::appendRow()
+{
+    commitEditor();
+    auto *name = new QStandardItem;
+    name->setData(0, kIdRole);
+    name->setData(false, kDirtyRole);
+    m_loading = true;
+    m_model->appendRow({name, new QStandardItem});
+    m_loading = false;
+    const QModelIndex index = m_model->index(m_model->rowCount() - 1, 0);
+    m_grid->setCurrentIndex(index);
+    m_grid->edit(index);
+}
+
+void TTelForm::deleteRow()
+{
+    commitEditor();
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    if (!MessageBox::ask(this, u"是否删除这条记录"_s))
+        return;
+    const qint64 id = m_model->item(current.row(), 0)->data(kIdRole).toLongLong();
+    if (id == 0) {
+        // Never stored: only the grid has it.
+        m_loading = true;
+        m_model->removeRow(current.row());
+        m_loading = false;
+        return;
+    }
+    const Status st = PhoneBook(m_ctx.db).remove(id);
+    if (!st.ok) {
+        MessageBox::error(this, st.message);
+        return;
+    }
+    reload();
+}
+
+void TTelForm::saveRow()
+{
+    commitEditor();
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    if (!storeRow(current.row()))
+        return;
+    reload(m_model->item(current.row(), 0)->data(kIdRole).toLongLong());
+}
+
+} // namespace velora
