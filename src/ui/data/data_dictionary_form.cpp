@@ -2,6 +2,7 @@
 
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
+#include "ui/staff/dept_info_set_form.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
@@ -77,6 +78,19 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
         buttons->addWidget(b);
     contentLayout()->addLayout(body, 1);
     contentLayout()->addLayout(buttons);
+
+    // Departments carry a function besides their name; their own list edits both.
+    QPushButton *departments = button(u"部门设置"_s, this);
+    buttons->insertWidget(0, departments);
+    connect(departments, &QPushButton::clicked, this, [this, &ctx] {
+        commitOpenEditor();
+        if (!storePending())
+            return;
+        TDeptInfoSetForm form(ctx, this);
+        form.exec();
+        if (m_dlb == Dict::Department)
+            load();
+    });
     resize(600, 440);
 
     connect(m_tree, &QTreeWidget::itemClicked, this,

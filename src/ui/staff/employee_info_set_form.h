@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/staff/employee_service.h"
+#include "ui/common/list_edit_form.h"
+
+#include <QColor>
+
+namespace velora {
+
+// "员工信息设置": every employee, present and former; former employees are
+// painted in the legend's colour. "增加"/"修改" open TEmployeeInfoForm.
+class TEmployeeInfoSetForm : public TListEditForm
+{
+    Q_OBJECT
+
+public:
+    explicit TEmployeeInfoSetForm(UiContext &ctx, QWidget *parent = nullptr);
+
+    // The background of a former employee's row.
+    static QColor formerColour();
+
+protected:
+    Rows loadRows() override;
+    bool openEditor(bool isAdd, const Row &current) override;
+    Status removeRow(const Row &current) override;
+    void afterReload() override;
+
+private:
+    EmployeeService m_service;
+    Rows m_rows; // as last shown, for the row colours
+    qint64 m_selectAfterReload = 0;
+};
+
+} // namespace velora
