@@ -1,5 +1,25 @@
 #include "gallery_windows.h"
 
+#include "core/data/clock.h"
+#include "core/data/database.h"
+#include "core/devices/receipt_fields.h"
+#include "core/devices/receipt_job.h"
+#include "core/devices/receipt_template_store.h"
+#include "ui/cards/card_set_fw_form.h"
+#include "ui/cards/card_type_set_form.h"
+#include "ui/catalog/product_i_add_form.h"
+#include "ui/catalog/product_info_set_form.h"
+#include "ui/catalog/product_set_form.h"
+#include "ui/catalog/provider_info_form.h"
+#include "ui/catalog/provider_info_list_form.h"
+#include "ui/catalog/service_item_add_form.h"
+#include "ui/catalog/service_item_set_form.h"
+#include "ui/catalog/service_project_set_form.h"
+#include "ui/catalog/shop_info_set_form.h"
+#include "ui/catalog/tel_form.h"
+#include "ui/common/admin_pwd_check_form.h"
+#include "ui/common/receipt_designer_form.h"
+#include "ui/common/receipt_preview_form.h"
 #include "ui/common/ui_context.h"
 #include "ui/data/data_dictionary_form.h"
 #include "ui/maintenance/sys_backup_form.h"
@@ -10,6 +30,11 @@
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
 #include "ui/shell/sys_exit_form.h"
+#include "ui/shell/sys_user_manager_form.h"
+#include "ui/shell/sys_user_manager_info_form.h"
+#include "ui/staff/dept_info_set_form.h"
+#include "ui/staff/employee_info_form.h"
+#include "ui/staff/employee_info_set_form.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +56,16 @@ template <typename Form> std::unique_ptr<QWidget> withContext(Session &s)
     return std::make_unique<Form>(s.ctx);
 }
 
+// The sales receipt of a made-up sale, both pages, on the demo shop's paper.
+std::unique_ptr<QWidget> receiptPreview(Session &s)
+{
+    EnsureDefaultTemplates(s.ctx.folder);
+    ReceiptJob job{u"sypt"_s, SampleReceiptData(s.ctx.clock.now()), {true, true}};
+    AddShopVariables(s.ctx.db, job.data);
+    const Result<ReceiptDocument> doc = PrepareReceipt(s.ctx.db, s.ctx.folder, job);
+    return std::make_unique<TReceiptPreviewForm>(doc ? *doc : ReceiptDocument{});
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -48,15 +83,60 @@ const QVector<Window> &Windows()
          {},
          [](Session &) -> std::unique_ptr<QWidget> { return std::make_unique<TSysExitForm>(); }},
         {u"TChangeLoginPwdForm"_s, {}, withContext<TChangeLoginPwdForm>},
+        {u"TSysUserManagerForm"_s, {}, withContext<TSysUserManagerForm>},
+        {u"TSysUerManagerInfoForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             // The demo cashier, to show a tree with some grants.
+             const qint64 id = s.ctx.db
+                                   .scalar(u"SELECT ID FROM BASE_USER WHERE NAME <> 'admin' "
+                                           "ORDER BY ID LIMIT 1"_s)
+                                   .toLongLong();
+             return std::make_unique<TSysUerManagerInfoForm>(s.ctx, id);
+         }},
+        {u"TAdminPwdCheckForm"_s, {}, withContext<TAdminPwdCheckForm>},
+        // catalog
+        {u"TServiceItemSetForm"_s, {}, withContext<TServiceItemSetForm>},
+        {u"TServiceItemAddForm"_s, {}, withContext<TServiceItemAddForm>},
+        {u"TServiceProjectSetForm"_s, {}, withContext<TServiceProjectSetForm>},
+        {u"TProductSetForm"_s, {}, withContext<TProductSetForm>},
+        {u"TProductIAddForm"_s, {}, withContext<TProductIAddForm>},
+        {u"TProductInfoSetForm"_s, {}, withContext<TProductInfoSetForm>},
+        {u"TProviderInfoListForm"_s, {}, withContext<TProviderInfoListForm>},
+        {u"TProviderInfoForm"_s, {}, withContext<TProviderInfoForm>},
+        {u"TShopInfoSetForm"_s, {}, withContext<TShopInfoSetForm>},
+        {u"TTelForm"_s, {}, withContext<TTelForm>},
         {u"AboutBox"_s,
          {},
          [](Session &s) -> std::unique_ptr<QWidget> {
              return std::make_unique<AboutBox>(s.state);
          }},
+        // cards
+        {u"TCardTypeSetForm"_s, {1000, 640}, withContext<TCardTypeSetForm>},
+        {u"TCardSetFWForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TCardSetFWForm>(s.ctx, u"H1"_s);
+         }},
+        // staff
+        {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
+        {u"TEmployeeInfoForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TEmployeeInfoForm>(s.ctx, true);
+         }},
+        {u"TDeptInfoSetForm"_s, {}, withContext<TDeptInfoSetForm>},
         // data
         {u"TDataDictionaryForm"_s, {640, 460}, withContext<TDataDictionaryForm>},
         // maintenance
         {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
+        // receipts
+        {u"TReceiptPreviewForm"_s, {520, 760}, receiptPreview},
+        {u"TReceiptDesignerForm"_s,
+         {1100, 760},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TReceiptDesignerForm>(s.ctx, u"sypt"_s);
+         }},
     };
     return windows;
 }

@@ -341,7 +341,11 @@ QWidget *TMainForm::buildReminderPanel()
     phoneButton->setAccessibleName(phoneButton->text());
     phoneButton->setAutoDefault(false);
     connect(phoneButton, &QPushButton::clicked, this,
-            [this] { runNode(NodeDispatcher::phoneBookKey()); });
+            [this] {
+                runNode(NodeDispatcher::phoneBookKey());
+                // The panel shows what the phone book window left behind.
+                loadPhoneBook();
+            });
     layout->addSpacing(8);
     layout->addWidget(phoneButton);
 

@@ -2,6 +2,12 @@
 
 #include "core/data/seed_nodes.h"
 #include "core/shell/permissions.h"
+#include "ui/cards/card_type_set_form.h"
+#include "ui/catalog/product_set_form.h"
+#include "ui/catalog/provider_info_list_form.h"
+#include "ui/catalog/service_item_set_form.h"
+#include "ui/catalog/shop_info_set_form.h"
+#include "ui/catalog/tel_form.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 #include "ui/data/data_dictionary_form.h"
@@ -9,6 +15,8 @@
 #include "ui/shell/about_box.h"
 #include "ui/shell/change_login_pwd_form.h"
 #include "ui/shell/shell_state.h"
+#include "ui/shell/sys_user_manager_form.h"
+#include "ui/staff/employee_info_set_form.h"
 
 #include <algorithm>
 
@@ -59,6 +67,14 @@ void NodeDispatcher::registerWindows()
     setOpener(u"NC_2"_s, modal<TDataDictionaryForm>(m_ctx));
     setOpener(u"NC_4"_s, modal<TChangeLoginPwdForm>(m_ctx));
     setOpener(u"NC_7"_s, modal<TSysBackUpForm>(m_ctx));
+    setOpener(u"NC_1"_s, modal<TSysUserManagerForm>(m_ctx));
+    setOpener(u"NB_1"_s, modal<TShopInfoSetForm>(m_ctx));
+    setOpener(u"NB_6"_s, modal<TServiceItemSetForm>(m_ctx));
+    setOpener(u"NB_7"_s, modal<TProductSetForm>(m_ctx));
+    setOpener(u"NB_4"_s, modal<TProviderInfoListForm>(m_ctx));
+    setOpener(phoneBookKey(), modal<TTelForm>(m_ctx));
+    setOpener(u"NB_3"_s, modal<TEmployeeInfoSetForm>(m_ctx));
+    setOpener(u"NB_8"_s, modal<TCardTypeSetForm>(m_ctx));
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)

@@ -2,6 +2,7 @@
 
 #include "core/data/text_helpers.h"
 #include "core/shell/shop_folder.h"
+#include "ui/catalog/tel_form.h"
 #include "ui/maintenance/sys_backup_form.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/login_form.h"
@@ -215,8 +216,14 @@ TEST_F(MainFormTest, PagesButtonsAndLinksOpenTheirNodes)
         auto *button = findButton<QPushButton>(p, caption);
         ASSERT_NE(button, nullptr) << caption.toStdString();
         EXPECT_EQ(button->accessibleName(), caption);
+        // Nodes whose windows exist open them (closed again at once); the others
+        // pass the gate and open nothing yet.
+        const QString key = QString::fromUtf16(c.key);
+        const bool hasWindow = form.dispatcher().hasWindow(key);
+        if (hasWindow)
+            whenModal<QDialog>([](QDialog *w) { w->reject(); });
         EXPECT_EQ(dispatchedBy(form, [&] { QTest::mouseClick(button, Qt::LeftButton); }),
-                  QStringList{is(QString::fromUtf16(c.key), Outcome::NotAvailable)})
+                  QStringList{is(key, hasWindow ? Outcome::Opened : Outcome::NotAvailable)})
             << caption.toStdString();
     }
     // Every report of the business range is linked, in key order.
@@ -240,6 +247,7 @@ TEST_F(MainFormTest, ReminderPanelPhoneBookAndClock)
         for (const QString &caption : {u"顾客预约提醒"_s, u"产品库存提醒"_s, u"会员生日提醒"_s,
                                        u"会员余额不足提醒"_s, u"会员卡即将到期提醒"_s})
             QTest::mouseClick(findButton(panel, caption), Qt::LeftButton);
+        whenModal<TTelForm>([](TTelForm *w) { w->reject(); });
         QTest::mouseClick(findButton(panel, u"常用电话号码"_s), Qt::LeftButton);
     });
     EXPECT_EQ(seen, (QStringList{is(u"N3_5"_s, Outcome::NotAvailable),
@@ -247,7 +255,7 @@ TEST_F(MainFormTest, ReminderPanelPhoneBookAndClock)
                                  is(u"N3_7"_s, Outcome::NotAvailable),
                                  is(u"N3_8"_s, Outcome::NotAvailable),
                                  is(u"N3_A"_s, Outcome::NotAvailable),
-                                 is(NodeDispatcher::phoneBookKey(), Outcome::NotAvailable)}));
+                                 is(NodeDispatcher::phoneBookKey(), Outcome::Opened)}));
 
     auto *phones = form.findChild<QTreeWidget *>(u"phoneBook"_s);
     EXPECT_EQ(phones->headerItem()->text(0), u"联系人"_s);
