@@ -1,5 +1,7 @@
 #include "ui/staff/employee_info_set_form.h"
 
+#include "ui/common/frozen_columns.h"
+
 #include "ui/common/ui_context.h"
 #include "ui/staff/employee_info_form.h"
 
@@ -40,6 +42,8 @@ TEmployeeInfoSetForm::TEmployeeInfoSetForm(UiContext &ctx, QWidget *parent)
         {u"YMDATE"_s, u"建档时间"_s, Format::Date},
     });
     addStandardButtons(Add | Edit | Delete | Exit);
+    // Number, name, sex and position stay in view while the grid scrolls sideways.
+    new FrozenColumns(grid(), 4);
 
     // Legend of the row colour.
     auto *legend = new QHBoxLayout;
