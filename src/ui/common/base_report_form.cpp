@@ -1,6 +1,7 @@
 #include "ui/common/base_report_form.h"
 
 #include "core/data/clock.h"
+#include "ui/common/busy_cursor.h"
 #include "ui/common/grid_export.h"
 #include "ui/common/list_printer.h"
 #include "ui/common/message_box.h"
@@ -35,15 +36,6 @@ QDateEdit *makeDateEdit(const QString &label, const QDate &date, QWidget *parent
     edit->setAccessibleName(label);
     return edit;
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 QStandardItem *makeItem(const QVariant &value)
 {

@@ -2,15 +2,14 @@
 
 #include "core/data/clock.h"
 #include "core/io/table_exchange.h"
+#include "ui/common/busy_cursor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/progress_window.h"
 #include "ui/common/ui_context.h"
+#include "ui/common/xlsx_save_path.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QStandardPaths>
 
@@ -39,15 +38,6 @@ QString documentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 // A progress window whose range is learnt from the first report.
 ExchangeProgress progressOf(ProgressWindow &window)
 {
@@ -64,25 +54,10 @@ bool ExportKind(UiContext &ctx, const ExchangeKind &kind, const QString &baseNam
 {
     const QString proposed =
         QDir(documentsFolder()).filePath(ExchangeFileName(baseName, ctx.clock.now()));
-    // The overwrite question is ours, asked with the program's own box.
-    QString path = saveChooser() ? saveChooser()(parent, proposed)
-                                 : QFileDialog::getSaveFileName(parent, u"另存为"_s, proposed,
-                                                                u"EXCEL格式(*.xlsx)"_s, nullptr,
-                                                                QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty())
+    const QString path =
+        ChooseXlsxSavePath(parent, proposed, u"EXCEL格式(*.xlsx)"_s, saveChooser());
+    if (path.isEmpty() || !ReplaceExistingFile(parent, path))
         return false;
-    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
-        path += u".xlsx"_s;
-
-    if (QFileInfo::exists(path)) {
-        if (!MessageBox::ask(parent, u"该文件已经存在，要覆盖吗？"_s, u"询问"_s))
-            return false;
-        QFile old(path);
-        if (!old.remove()) {
-            MessageBox::error(parent, u"导出失败："_s + old.errorString());
-            return false;
-        }
-    }
 
     Result<int> written = Result<int>::refuse({});
     {

@@ -1,14 +1,12 @@
 #include "ui/common/grid_export.h"
 
 #include "core/io/xlsx_model_export.h"
+#include "ui/common/busy_cursor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/progress_window.h"
+#include "ui/common/xlsx_save_path.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QTableView>
@@ -31,21 +29,8 @@ QString chooseFile(QWidget *parent, const QString &suggestedName)
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(dir).filePath(suggestedName + u".xlsx"_s);
-    if (fileChooser())
-        return fileChooser()(parent, proposed);
-    // The overwrite question is ours, asked with the program's own box.
-    return QFileDialog::getSaveFileName(parent, u"另存为"_s, proposed, u"Excel文件(*.xlsx)"_s,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    return ChooseXlsxSavePath(parent, proposed, u"Excel文件(*.xlsx)"_s, fileChooser());
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // path: empty = ask with the save dialog.
 bool exportGrid(QTableView *grid, const QString &suggestedName, QString path, QWidget *parent,
@@ -68,18 +53,9 @@ bool exportGrid(QTableView *grid, const QString &suggestedName, QString path, QW
         if (path.isEmpty())
             return true;
     }
-    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
-        path += u".xlsx"_s;
-
-    if (QFileInfo::exists(path)) {
-        if (!MessageBox::ask(parent, u"该文件已经存在，要覆盖吗？"_s, u"询问"_s))
-            return false;
-        QFile old(path);
-        if (!old.remove()) {
-            MessageBox::error(parent, u"导出失败："_s + old.errorString());
-            return false;
-        }
-    }
+    path = WithXlsxSuffix(path);
+    if (!ReplaceExistingFile(parent, path))
+        return false;
 
     std::optional<Result<int>> written;
     {
