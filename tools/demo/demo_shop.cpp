@@ -1,5 +1,7 @@
 #include "demo/demo_shop.h"
 
+#include "core/devices/receipt_template_store.h"
+
 #include "core/data/database.h"
 #include "core/data/date_time.h"
 #include "core/data/dictionary.h"
@@ -789,6 +791,8 @@ Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &n
     QString error;
     if (!folder.ensure(&error))
         return Status::refuse(error);
+    if (const Status t = EnsureDefaultTemplates(folder); !t.ok)
+        return t;
     if (!db.open(folder.databasePath(), &error))
         return Status::refuse(error);
     Status st = PrepareDatabase(db);

@@ -1,3 +1,7 @@
+#include "ui/cards/ic_init_form.h"
+#include "ui/sms/sms_account_set_form.h"
+#include "core/devices/card_reader_factory.h"
+#include "core/devices/sms_http_gateway.h"
 #include "gallery_windows.h"
 
 #include "core/data/clock.h"
@@ -66,6 +70,22 @@ std::unique_ptr<QWidget> receiptPreview(Session &s)
     return std::make_unique<TReceiptPreviewForm>(doc ? *doc : ReceiptDocument{});
 }
 
+// Card initialisation on the simulated reader, with a card on it.
+std::unique_ptr<QWidget> cardInitForm(Session &s)
+{
+    CardReaderSettings settings(3, QStringLiteral("FFFFFF"), true, {});
+    static std::unique_ptr<CardReader> reader = CreateCardReader(settings, s.ctx.folder);
+    return std::make_unique<TICQCForm>(s.ctx, *reader);
+}
+
+// The SMS account window; the gateway is never called while it is drawn.
+std::unique_ptr<QWidget> smsAccountForm(Session &s)
+{
+    static SmsHttpGateway gateway{QString()};
+    return std::make_unique<TSmsAccountSetForm>(s.ctx.folder.configPath(), s.state.config(),
+                                                gateway);
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -130,6 +150,9 @@ const QVector<Window> &Windows()
         {u"TDataDictionaryForm"_s, {640, 460}, withContext<TDataDictionaryForm>},
         // maintenance
         {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
+        {u"TICQCForm"_s, {}, cardInitForm},
+        // sms
+        {u"TSmsAccountSetForm"_s, {}, smsAccountForm},
         // receipts
         {u"TReceiptPreviewForm"_s, {520, 760}, receiptPreview},
         {u"TReceiptDesignerForm"_s,

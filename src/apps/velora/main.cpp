@@ -2,6 +2,7 @@
 #include "core/data/clock.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/devices/receipt_template_store.h"
 #include "core/shell/shop_folder.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
         return 1;
     }
     installLog(folder.logPath());
+    // Receipt templates the shop has not got yet; a failure only costs receipts.
+    if (const velora::Status t = velora::EnsureDefaultTemplates(folder); !t.ok)
+        qWarning("receipts: %s", qUtf8Printable(t.message));
 
     velora::Database db;
     if (!db.open(folder.databasePath(), &error)) {

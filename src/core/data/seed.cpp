@@ -82,13 +82,26 @@ void seedAttendanceMarks(Database &db)
 }
 
 // Settings whose absence would not read as the wanted default: ask before
-// printing a receipt, show an SMS text before sending it.
+// printing a receipt, show an SMS text before sending it, print the customer
+// receipt on the usual paper.
 void seedSettings(Database &db)
 {
-    const char16_t *const items[] = {u"SYPT", u"SMSTY1", u"SMSTY2", u"SMSTY3"};
-    for (const char16_t *item : items)
+    struct Item
+    {
+        const char16_t *item;
+        const char16_t *value;
+    };
+    // A new shop prints the customer receipt on 58 × 140 mm paper with 2 mm
+    // margins, the common front-desk roll.
+    const Item items[] = {
+        {u"SYPT", u"0"},        {u"SMSTY1", u"0"},     {u"SMSTY2", u"0"},
+        {u"SMSTY3", u"0"},      {u"PT_SY", u"1"},      {u"PaperWidth", u"58"},
+        {u"PaperHeight", u"140"}, {u"TopMargin", u"2"}, {u"BottomMargin", u"2"},
+        {u"LeftMargin", u"2"},  {u"RightMargin", u"2"},
+    };
+    for (const Item &i : items)
         db.insert(QStringLiteral("INSERT INTO BASE_SET (ITEMS, SVAL) VALUES (?, ?)"),
-                  {QString::fromUtf16(item), QStringLiteral("0")});
+                  {QString::fromUtf16(i.item), QString::fromUtf16(i.value)});
 }
 
 } // namespace

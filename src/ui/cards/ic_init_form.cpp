@@ -20,6 +20,7 @@ TICQCForm::TICQCForm(UiContext &ctx, CardReader &reader, QWidget *parent)
     : TBaseForm(parent), m_ctx(ctx), m_reader(reader)
 {
     setWindowTitle(u"IC卡初始化"_s);
+    setMinimumWidth(360);
 
     auto *form = new QFormLayout;
     const struct

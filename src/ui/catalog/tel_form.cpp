@@ -2,6 +2,7 @@
 
 #include "core/catalog/phone_book.h"
 #include "core/data/database.h"
+#include "ui/common/commit_open_editor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 
@@ -21,21 +22,6 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;        // BASE_TEL.ID, 0 for a row not stored yet
 constexpr int kDirtyRole = Qt::UserRole + 1; // edited since it was read or stored
 
-// A grid whose open cell editor can be written back on demand, so that a
-// button press never loses the text still being typed.
-class TelGrid : public QTableView
-{
-public:
-    using QTableView::QTableView;
-    void commitOpenEditor()
-    {
-        if (QWidget *editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
-
 } // namespace
 
 TTelForm::TTelForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(ctx)
@@ -44,7 +30,7 @@ TTelForm::TTelForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(c
 
     m_model = new QStandardItemModel(0, 2, this);
     m_model->setHorizontalHeaderLabels({u"联系人"_s, u"电话"_s});
-    m_grid = new TelGrid(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(u"telGrid"_s);
     m_grid->setAccessibleName(u"常用电话号码"_s);
     m_grid->setModel(m_model);
@@ -112,7 +98,7 @@ void TTelForm::reload(qint64 keepId)
 
 void TTelForm::commitEditor()
 {
-    static_cast<TelGrid *>(m_grid)->commitOpenEditor();
+    CommitOpenEditor(m_grid);
 }
 
 bool TTelForm::storeRow(int row)

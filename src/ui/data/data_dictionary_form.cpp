@@ -1,10 +1,10 @@
 #include "ui/data/data_dictionary_form.h"
 
+#include "ui/common/commit_open_editor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 #include "ui/staff/dept_info_set_form.h"
 
-#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -83,7 +83,7 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
     QPushButton *departments = button(u"部门设置"_s, this);
     buttons->insertWidget(0, departments);
     connect(departments, &QPushButton::clicked, this, [this, &ctx] {
-        commitOpenEditor();
+        CommitOpenEditor(m_grid);
         if (!storePending())
             return;
         TDeptInfoSetForm form(ctx, this);
@@ -131,7 +131,7 @@ void TDataDictionaryForm::nodeClicked(QTreeWidgetItem *item)
     const QVariant dlb = item ? item->data(0, CategoryRole) : QVariant();
     if (!dlb.isValid() || dlb.toInt() == m_dlb)
         return; // the root holds no entries of its own
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     if (!storePending()) {
         markNode(m_dlb); // stay with the list whose edit was refused
         return;
@@ -179,15 +179,6 @@ void TDataDictionaryForm::setPending(int row, bool pending)
         m_loading = true; // the flag itself is no edit
         item->setData(PendingRole, pending);
         m_loading = wasLoading;
-    }
-}
-
-void TDataDictionaryForm::commitOpenEditor()
-{
-    // A cell still being typed in counts as part of its row's edit.
-    if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex())) {
-        emit m_grid->itemDelegate()->commitData(editor);
-        emit m_grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
@@ -249,7 +240,7 @@ void TDataDictionaryForm::currentRowChanged(int row, int previousRow)
 
 void TDataDictionaryForm::addEntry()
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     if (!storePending())
         return;
     dropUntouchedNewRows();
@@ -279,7 +270,7 @@ void TDataDictionaryForm::deleteEntry()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     if (!MessageBox::ask(this, u"是否删除这条记录"_s))
         return;
     const qint64 id = rowId(row);
@@ -300,7 +291,7 @@ void TDataDictionaryForm::deleteEntry()
 
 bool TDataDictionaryForm::saveCurrent()
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     const int row = m_grid->currentRow();
     if (row < 0 || (!isPending(row) && rowId(row) != 0))
         return true; // nothing edited
@@ -312,7 +303,7 @@ bool TDataDictionaryForm::saveCurrent()
 
 void TDataDictionaryForm::done(int result)
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     if (!storePending())
         return;
     TBaseForm::done(result);

@@ -58,7 +58,6 @@ private:
     // when the dictionary refused it.
     bool storePending();
     void dropUntouchedNewRows();
-    void commitOpenEditor();
 
     Dictionary m_dict;
     int m_dlb = 0;

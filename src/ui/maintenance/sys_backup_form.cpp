@@ -5,6 +5,7 @@
 #include "core/data/shop_settings.h"
 #include "core/maintenance/backup.h"
 #include "core/shell/shop_folder.h"
+#include "ui/common/busy_cursor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 
@@ -30,16 +31,6 @@ QPushButton *button(const QString &caption, QWidget *parent)
     b->setMinimumSize(96, 30);
     return b;
 }
-
-// The copy blocks the window for a moment; say so with the cursor.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

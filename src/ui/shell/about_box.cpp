@@ -15,6 +15,7 @@ namespace velora {
 AboutBox::AboutBox(const ShellState &state, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(u"关于本软件"_s);
+    setMinimumWidth(360);
 
     auto *icon = new QLabel(this);
     icon->setPixmap(QIcon(u":/velora.svg"_s).pixmap(64, 64));

@@ -30,6 +30,7 @@ TChangeLoginPwdForm::TChangeLoginPwdForm(UiContext &ctx, QWidget *parent)
     : TBaseForm(parent), m_ctx(ctx)
 {
     setWindowTitle(u"修改登录密码"_s);
+    setMinimumWidth(360);
 
     m_userEdit = new QLineEdit(m_ctx.loginName, this);
     m_userEdit->setReadOnly(true);

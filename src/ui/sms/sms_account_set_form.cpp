@@ -20,6 +20,7 @@ TSmsAccountSetForm::TSmsAccountSetForm(const QString &configPath, AppConfig &con
     : TBaseForm(parent), m_service(configPath, config, gateway)
 {
     setWindowTitle(u"短信帐号设置"_s);
+    setMinimumWidth(360);
 
     m_ecodeEdit = new QLineEdit(config.smsEcode, this);
     m_ecodeEdit->setObjectName(u"ecodeEdit"_s);

@@ -1,9 +1,9 @@
 #include "ui/staff/dept_info_set_form.h"
 
+#include "ui/common/commit_open_editor.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 
-#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -115,14 +115,6 @@ void TDeptInfoSetForm::load(qint64 currentId)
     m_loading = false;
 }
 
-void TDeptInfoSetForm::commitOpenEditor()
-{
-    if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex())) {
-        emit m_grid->itemDelegate()->commitData(editor);
-        emit m_grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 bool TDeptInfoSetForm::storeRow(int row)
 {
     Department d;
@@ -144,7 +136,7 @@ bool TDeptInfoSetForm::storeRow(int row)
 
 void TDeptInfoSetForm::addDepartment()
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     const int last = m_grid->rowCount() - 1;
     if (isUnnamedNew(last)) {
         // The previous new row is still waiting for its name.
@@ -176,7 +168,7 @@ void TDeptInfoSetForm::addDepartment()
 
 void TDeptInfoSetForm::deleteDepartment()
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
@@ -200,7 +192,7 @@ void TDeptInfoSetForm::deleteDepartment()
 
 bool TDeptInfoSetForm::saveCurrent()
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     const int row = m_grid->currentRow();
     if (row < 0)
         return true;
@@ -209,7 +201,7 @@ bool TDeptInfoSetForm::saveCurrent()
 
 void TDeptInfoSetForm::done(int result)
 {
-    commitOpenEditor();
+    CommitOpenEditor(m_grid);
     for (int r = m_grid->rowCount() - 1; r >= 0; --r) {
         if (!isUnnamedNew(r))
             continue;

@@ -41,7 +41,6 @@ private:
     bool isUnnamedNew(int row) const;
     // Stores one row; false after showing the refusal.
     bool storeRow(int row);
-    void commitOpenEditor();
 
     DepartmentService m_service;
     bool m_loading = false;

@@ -525,12 +525,16 @@ TEST(Seed, StartingRowsOfTheOtherTables)
     }
     EXPECT_EQ(marks, words(u"1001 9001 9002 9003 9004 9005 9006 9007 9008 9009 9010"));
 
-    const char16_t *settings[] = {u"SYPT", u"SMSTY1", u"SMSTY2", u"SMSTY3"};
-    for (const char16_t *item : settings)
+    const std::pair<const char16_t *, const char16_t *> settings[] = {
+        {u"SYPT", u"0"},       {u"SMSTY1", u"0"},      {u"SMSTY2", u"0"},    {u"SMSTY3", u"0"},
+        {u"PT_SY", u"1"},      {u"PaperWidth", u"58"}, {u"PaperHeight", u"140"},
+        {u"TopMargin", u"2"},  {u"LeftMargin", u"2"},
+    };
+    for (const auto &[item, value] : settings)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT SVAL FROM BASE_SET WHERE ITEMS = ?"),
                             {QString::fromUtf16(item)})
                       .toString(),
-                  u"0"_s)
+                  QString::fromUtf16(value))
             << QString::fromUtf16(item).toStdString();
 }
 

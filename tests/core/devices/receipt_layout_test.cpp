@@ -166,6 +166,8 @@ TEST(ReceiptLayout, SettingsChooseCustomerAndStubPages)
         const ReceiptPageChoice c = ReceiptPageChoice::fromSettings(shop.db());
         return std::pair{c.customer, c.stub};
     };
+    EXPECT_EQ(fromSettings(), std::pair(true, false)); // a new shop prints the customer page
+    shop.db().exec(u"DELETE FROM BASE_SET WHERE ITEMS IN ('PT_SY', 'PT_YG')"_s);
     EXPECT_EQ(fromSettings(), std::pair(false, false)); // never saved: off
     SetSetting(shop.db(), u"PT_SY"_s, u"1"_s);
     EXPECT_EQ(fromSettings(), std::pair(true, false));
@@ -182,7 +184,9 @@ TEST(ReceiptLayout, PaperAndMarginsComeFromTheShopSettings)
             slipTemplate(), lines(1), ReceiptPageSetup::fromSettings(shop.db()), {});
         return doc.sheets.first();
     };
-    // Never saved: the template's paper.
+    // Never saved (a new shop has them seeded; take them away): the template's paper.
+    shop.db().exec(u"DELETE FROM BASE_SET WHERE ITEMS IN ('PaperWidth', 'PaperHeight', "
+                   "'TopMargin', 'BottomMargin', 'LeftMargin', 'RightMargin')"_s);
     EXPECT_EQ(sheet().size, QSizeF(60, 100));
     EXPECT_EQ(sheet().elements.first().rect.topLeft(), QPointF(2, 3 + 1));
 

@@ -1,6 +1,5 @@
 #include "support/qt_printers.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/cards/card_type_discount_page.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/common/ui_context.h"
@@ -18,11 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct DiscountWindow
+struct DiscountWindow : test::WindowFixture
 {
-    test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
     std::unique_ptr<TCardTypeSetForm> form;
     CardTypeDiscountPage *page = nullptr;
 

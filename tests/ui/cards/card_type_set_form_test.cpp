@@ -2,8 +2,7 @@
 #include "core/data/app_config.h"
 #include "core/shell/shop_folder.h"
 #include "support/qt_printers.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/common/ui_context.h"
@@ -12,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,12 +18,10 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 using namespace velora;
@@ -33,35 +29,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template <typename T> void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, action] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-        } else if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        }
-    });
-    timer->start();
-}
+using test::whenModal;
 
-struct CardWindow
+struct CardWindow : test::WindowFixture
 {
-    test::TempShop shop;
     AppConfig config;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
     std::unique_ptr<TCardTypeSetForm> form;
 
     CardWindow() { ctx.config = &config; }
@@ -289,12 +261,8 @@ TEST(TCardTypeSetForm, CountedItemsChosenAndEdited)
     w.addService(u"F3"_s, u"烫发"_s, u"TF"_s, 200, u"L9"_s);
     w.open();
     ASSERT_TRUE(w.form->countedAdd()->isEnabled());
-    const auto confirmButton = [](TCardSetFWForm *chooser) -> QPushButton * {
-        for (QPushButton *b : chooser->findChildren<QPushButton *>()) {
-            if (b->text() == u"确认")
-                return b;
-        }
-        return nullptr;
+    const auto confirmButton = [](TCardSetFWForm *chooser) {
+        return test::findButton<QPushButton>(chooser, u"确认"_s);
     };
 
     // The chooser: its tree, a category, the pinyin filter, two rows at once.

@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/common/ui_context.h"
 
@@ -23,12 +24,7 @@ namespace {
 
 QPushButton *button(QWidget &w, const QString &caption)
 {
-    for (QPushButton *b : w.findChildren<QPushButton *>()) {
-        if (b->text() == caption)
-            return b;
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    return nullptr;
+    return test::findButton<QPushButton>(&w, caption);
 }
 
 // F12 is a window shortcut: it reaches only the active window.

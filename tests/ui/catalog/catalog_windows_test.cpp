@@ -1,6 +1,5 @@
 #include "core/data/database.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/catalog/product_i_add_form.h"
 #include "ui/catalog/product_info_set_form.h"
 #include "ui/catalog/product_set_form.h"
@@ -18,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,62 +26,22 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Fixture
+struct Fixture : test::WindowFixture
 {
-    test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"丽影"_s, u"张三"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
-    Fixture() { QApplication::setQuitOnLastWindowClosed(false); }
-    Database &db() { return shop.db(); }
+    Fixture() : WindowFixture(u"丽影"_s, u"张三"_s) {}
 };
 
-// Runs `action` on the next modal window of type T once exec() has shown it;
-// a window that never comes is a failure.
-template <typename T> void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, action] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-        } else if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        }
-    });
-    timer->start();
-}
-
-QPushButton *buttonIn(QWidget *root, const QString &caption)
-{
-    for (QPushButton *b : root->findChildren<QPushButton *>()) {
-        if (b->text() == caption)
-            return b;
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    return nullptr;
-}
+using test::findButton;
+using test::whenModal;
 
 void click(QAbstractButton *b)
 {
@@ -160,7 +118,7 @@ TEST(CatalogWindows, ServiceRoundTripThroughTheEditor)
         e->commissionEdit()->setValue(12);
         e->enabledCheck()->setChecked(true);
         e->discountCheck()->setChecked(true);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
     });
     click(w.button(u"增加"_s));
     ASSERT_EQ(w.rowCount(), 1);
@@ -182,7 +140,7 @@ TEST(CatalogWindows, ServiceRoundTripThroughTheEditor)
         EXPECT_TRUE(e->enabledCheck()->isChecked());
         EXPECT_FALSE(e->pointsCheck()->isChecked());
         e->priceEdit()->setValue(42);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
     });
     click(w.button(u"修改"_s));
     EXPECT_EQ(cell(w, 0, 7), u"42.00"_s);
@@ -239,7 +197,7 @@ TEST(CatalogWindows, ServiceEditorFillsPinyinAndCommissionUnits)
     }
     // "无提成" also clears the amount.
     EXPECT_DOUBLE_EQ(add.commissionEdit()->value(), 0);
-    click(buttonIn(&add, u"确定"_s));
+    click(findButton(&add, u"确定"_s));
     EXPECT_EQ(f.db().scalar(u"SELECT FPY || '/' || TC_TYPE FROM BASE_FW"_s).toString(), u"RF1/0"_s);
 
     // Editing shows the stored code, not one worked out again.
@@ -259,12 +217,12 @@ TEST(CatalogWindows, EditorRefusalsAreShownWithTheirIconsAndFocus)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
     EXPECT_EQ(e.codeEdit()->text(), u"F2"_s);
     e.codeEdit()->clear();
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     e.codeEdit()->setText(u"F1"_s);
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     EXPECT_TRUE(e.nameEdit()->hasFocus());
     e.nameEdit()->setText(u"烫发"_s);
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     EXPECT_TRUE(e.codeEdit()->hasFocus());
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(f.boxes.shown, (QStringList{u"error:项目编码不能为空"_s, u"error:项目名称不能为空"_s,
@@ -301,10 +259,10 @@ TEST(CatalogWindows, CategoryTreeEditingAndFiltering)
         EXPECT_EQ(e->codeEdit()->text(), u"L6"_s);
         e->codeEdit()->setText(u"1004"_s);
         e->nameEdit()->setText(u"染发"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
         EXPECT_TRUE(e->isVisible());
         e->codeEdit()->setText(u"L6"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
     });
     click(w.categoryButton(u"增加"_s));
     EXPECT_EQ(f.boxes.shown, (QStringList{u"info:编码重复，请重新录入编码"_s, u"info:操作成功"_s}));
@@ -319,7 +277,7 @@ TEST(CatalogWindows, CategoryTreeEditingAndFiltering)
         EXPECT_EQ(e->codeEdit()->text(), u"L6"_s);
         e->codeEdit()->setText(u"L8"_s);
         e->nameEdit()->setText(u"染烫"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
     });
     click(w.categoryButton(u"修改"_s));
     EXPECT_EQ(treeCaptions(tree).value(1), u"编码：L8 染烫"_s);
@@ -354,7 +312,7 @@ TEST(CatalogWindows, ProductEditorKeepsShelfLifeSupplierAndStock)
     EXPECT_EQ(e.stockMaxEdit()->value(), 100);
     EXPECT_EQ(e.stockMinEdit()->value(), 5);
     EXPECT_EQ(e.commissionUnitLabel()->text(), u"元"_s);
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     const Row r = db.row(u"SELECT * FROM BASE_CP"_s);
     EXPECT_EQ(r.value(u"FBZQ"_s).toInt(), 12);
     EXPECT_EQ(r.value(u"FGHS"_s).toString(), u"C2"_s);
@@ -383,11 +341,11 @@ TEST(CatalogWindows, ProductCategoryEditorStaysOpenAfterAChange)
     e.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
     e.nameEdit()->setText(u"洗护用品"_s);
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     EXPECT_TRUE(e.isVisible());
     EXPECT_TRUE(e.stored());
     e.codeEdit()->setText(u"L7"_s);
-    click(buttonIn(&e, u"确定"_s));
+    click(findButton(&e, u"确定"_s));
     EXPECT_EQ(f.boxes.shown, (QStringList{u"info:操作成功"_s, u"info:操作成功"_s}));
     EXPECT_EQ(f.db().scalar(u"SELECT BM || NAME FROM BASE_LB WHERE ID = ?"_s, {id}).toString(),
               u"L7洗护用品"_s);
@@ -431,16 +389,16 @@ TEST(CatalogWindows, SupplierListAndEditor)
         EXPECT_EQ(e->windowTitle(), u"采购商信息"_s);
         EXPECT_EQ(e->field(u"厂商编码："_s)->text(), u"C1"_s);
         e->field(u"厂商编码："_s)->clear();
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
         e->field(u"厂商编码："_s)->setText(u"C1"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
         EXPECT_TRUE(e->field(u"联系电话："_s)->hasFocus());
         e->field(u"联系电话："_s)->setText(u"88886666"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
         e->field(u"厂商名称："_s)->setText(u"丽源"_s);
         e->field(u"联系人  ："_s)->setText(u"李四"_s);
         e->field(u"备     注："_s)->setText(u"月结"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
     });
     click(w.button(u"增加"_s));
     EXPECT_EQ(f.boxes.shown, (QStringList{u"error:厂商编号不能为空"_s, u"error:厂商电话不能为空"_s,
@@ -459,7 +417,7 @@ TEST(CatalogWindows, SupplierListAndEditor)
     whenModal<TProviderInfoForm>([](TProviderInfoForm *e) {
         EXPECT_EQ(e->field(u"厂商名称："_s)->text(), u"美华"_s);
         e->field(u"厂商编码："_s)->setText(u"C1"_s);
-        click(buttonIn(e, u"确定"_s));
+        click(findButton(e, u"确定"_s));
         e->reject();
     });
     click(w.button(u"修改"_s));

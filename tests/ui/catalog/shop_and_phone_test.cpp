@@ -1,12 +1,11 @@
 #include "core/data/database.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/qt_printers.h"
+#include "support/window_test_helpers.h"
 #include "ui/catalog/shop_info_set_form.h"
 #include "ui/catalog/tel_form.h"
 #include "ui/common/ui_context.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/node_dispatcher.h"
-#include "ui/shell/shell_fixture.h" // whenModal
 #include "ui/shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -26,13 +25,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Fixture
+struct Fixture : WindowFixture
 {
-    TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"我的美发店"_s, u"张三"_s, u"admin"_s};
-    ScriptedMessageBoxes boxes;
-
-    Fixture() { QApplication::setQuitOnLastWindowClosed(false); }
+    Fixture() : WindowFixture(u"我的美发店"_s, u"张三"_s) {}
 
     void addPhone(const QString &name, const QString &tel)
     {
@@ -46,14 +41,6 @@ struct Fixture
         return list;
     }
 };
-
-QAbstractButton *buttonOf(QWidget *root, const QString &text)
-{
-    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
 
 QStringList gridRows(const TTelForm &w)
 {
@@ -113,11 +100,11 @@ TEST(ShopInfoSetForm, ShowsTheShopRowAndStoresAllSixFields)
         TShopInfoSetForm other(f.ctx);
         for (QLineEdit *e : other.findChildren<QLineEdit *>())
             e->setText(u"x"_s);
-        QTest::mouseClick(buttonOf(&other, u"退出"_s), Qt::LeftButton);
+        QTest::mouseClick(findButton(&other, u"退出"_s), Qt::LeftButton);
         EXPECT_EQ(f.shop.db().scalar(u"SELECT name FROM BASE_SHOP"_s).toString(), u"我的美发店"_s);
     }
 
-    QTest::mouseClick(buttonOf(&w, u"确定"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"确定"_s), Qt::LeftButton);
     EXPECT_EQ(f.boxes.shown, QStringList{u"info:操作成功"_s});
     EXPECT_EQ(f.boxes.titles, QStringList{u"信息提示"_s});
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -153,13 +140,13 @@ TEST(TelForm, GridColumnsAndAddSaveDelete)
     EXPECT_EQ(gridRows(w), (QStringList{u"张师傅=13800000000"_s, u"供货商李=021-5555"_s}));
 
     // "增加" appends an empty row and nothing is stored until it is saved.
-    QTest::mouseClick(buttonOf(&w, u"增加"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"增加"_s), Qt::LeftButton);
     ASSERT_EQ(w.model()->rowCount(), 3);
     EXPECT_EQ(w.grid()->currentIndex().row(), 2);
     EXPECT_EQ(f.phones().size(), 2);
     typeInto(w, 2, 0, u"王姐"_s);
     typeInto(w, 2, 1, u"139"_s);
-    QTest::mouseClick(buttonOf(&w, u"保存"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"保存"_s), Qt::LeftButton);
     EXPECT_EQ(f.phones(),
               (QStringList{u"张师傅=13800000000"_s, u"供货商李=021-5555"_s, u"王姐=139"_s}));
     EXPECT_EQ(gridRows(w), f.phones());
@@ -167,7 +154,7 @@ TEST(TelForm, GridColumnsAndAddSaveDelete)
 
     // Edited in place; "保存" stores the current row.
     typeInto(w, 0, 1, u"13800000001"_s);
-    QTest::mouseClick(buttonOf(&w, u"保存"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"保存"_s), Qt::LeftButton);
     EXPECT_EQ(f.phones().first(), u"张师傅=13800000001"_s);
 
     // Leaving an edited row stores it as well.
@@ -179,22 +166,22 @@ TEST(TelForm, GridColumnsAndAddSaveDelete)
     EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.shown.join(u'|').toStdString();
     f.boxes.answers = {false, true};
     w.grid()->setCurrentIndex(w.model()->index(1, 0));
-    QTest::mouseClick(buttonOf(&w, u"删除"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"删除"_s), Qt::LeftButton);
     EXPECT_EQ(f.phones().size(), 3);
-    QTest::mouseClick(buttonOf(&w, u"删除"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"删除"_s), Qt::LeftButton);
     EXPECT_EQ(f.boxes.shown, (QStringList{u"ask:是否删除这条记录"_s, u"ask:是否删除这条记录"_s}));
     EXPECT_EQ(f.phones(), (QStringList{u"张师傅=13800000001"_s, u"王姐=139"_s}));
     EXPECT_EQ(gridRows(w), f.phones());
 
     // A row added and deleted before it was saved never reaches the table.
-    QTest::mouseClick(buttonOf(&w, u"增加"_s), Qt::LeftButton);
-    QTest::mouseClick(buttonOf(&w, u"删除"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"增加"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"删除"_s), Qt::LeftButton);
     EXPECT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(f.phones().size(), 2);
 
     // "退出" drops the edit of a row not stored yet.
     typeInto(w, 0, 0, u"不要"_s);
-    QTest::mouseClick(buttonOf(&w, u"退出"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"退出"_s), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(f.phones().first(), u"张师傅=13800000001"_s);
 }
@@ -212,14 +199,14 @@ TEST(TelForm, TheMainWindowsListIsRefreshedWhenThePhoneBookCloses)
     bool opened = false;
     whenModal<TTelForm>([&](TTelForm *w) {
         opened = true;
-        QTest::mouseClick(buttonOf(w, u"增加"_s), Qt::LeftButton);
+        QTest::mouseClick(findButton(w, u"增加"_s), Qt::LeftButton);
         typeInto(*w, 1, 0, u"新供应商"_s);
-        QTest::mouseClick(buttonOf(w, u"保存"_s), Qt::LeftButton);
-        QTest::mouseClick(buttonOf(w, u"退出"_s), Qt::LeftButton);
+        QTest::mouseClick(findButton(w, u"保存"_s), Qt::LeftButton);
+        QTest::mouseClick(findButton(w, u"退出"_s), Qt::LeftButton);
     });
     QWidget *panel = form.findChild<QWidget *>(u"reminderPanel"_s);
     ASSERT_NE(panel, nullptr);
-    QTest::mouseClick(buttonOf(panel, u"常用电话号码"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(panel, u"常用电话号码"_s), Qt::LeftButton);
 
     EXPECT_TRUE(opened);
     ASSERT_EQ(list->topLevelItemCount(), 2);

@@ -1,8 +1,7 @@
 #include "core/data/database.h"
 #include "core/data/dictionary.h"
 #include "support/qt_printers.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/common/ui_context.h"
 #include "ui/data/data_dictionary_form.h"
 
@@ -39,11 +38,8 @@ void typeText(QLineEdit *line, const QString &text)
     QApplication::sendEvent(line, &commit);
 }
 
-struct DictionaryWindow
+struct DictionaryWindow : test::WindowFixture
 {
-    test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
     std::unique_ptr<TDataDictionaryForm> form;
 
     void open()
@@ -54,12 +50,7 @@ struct DictionaryWindow
 
     QPushButton *button(const QString &caption) const
     {
-        for (QPushButton *b : form->findChildren<QPushButton *>()) {
-            if (b->text() == caption)
-                return b;
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
-        return nullptr;
+        return test::findButton<QPushButton>(form.get(), caption);
     }
     void click(const QString &caption) const { QTest::mouseClick(button(caption), Qt::LeftButton); }
 

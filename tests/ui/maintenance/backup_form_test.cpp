@@ -1,8 +1,7 @@
 #include "core/data/database.h"
 #include "core/data/shop_settings.h"
 #include "support/qt_printers.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/common/ui_context.h"
 #include "ui/maintenance/sys_backup_form.h"
 
@@ -20,11 +19,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct BackupWindow
+struct BackupWindow : test::WindowFixture
 {
-    test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
     std::unique_ptr<TSysBackUpForm> form;
     QStringList proposals; // what the file dialog was opened with
     QString answer;        // what the "user" picks; empty cancels
@@ -41,13 +37,8 @@ struct BackupWindow
 
     void click(const QString &caption) const
     {
-        for (QPushButton *b : form->findChildren<QPushButton *>()) {
-            if (b->text() == caption) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
+        if (QPushButton *b = test::findButton<QPushButton>(form.get(), caption))
+            QTest::mouseClick(b, Qt::LeftButton);
     }
 
     QStringList backups() const

@@ -4,20 +4,14 @@
 #include "core/data/password_hash.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/common/message_box.h"
 #include "ui/common/ui_context.h"
 #include "ui/shell/shell_state.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace velora::test {
 
@@ -73,46 +67,5 @@ protected:
             return true;
         }};
 };
-
-// The button (or any clickable) under `root` whose caption is `text`.
-template <typename Button = QAbstractButton>
-Button *findButton(QWidget *root, const QString &text)
-{
-    const QList<Button *> all = root->findChildren<Button *>();
-    for (Button *b : all) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
-
-// Runs `action` on the next modal window of type T once it is up (windows
-// shown with exec() block the test until they close). A window that never
-// comes is a failure.
-template <typename T>
-void whenModal(std::function<void(T *)> action, int timeoutMs = 5000)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, action, timeoutMs] {
-        T *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->done(QDialog::Rejected);
-        }
-    });
-    timer->start();
-}
 
 } // namespace velora::test

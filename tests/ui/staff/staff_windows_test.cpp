@@ -1,8 +1,7 @@
 #include "core/data/date_time.h"
 #include "core/staff/employee_service.h"
 #include "support/qt_printers.h"
-#include "support/scripted_message_boxes.h"
-#include "support/temp_shop.h"
+#include "support/window_test_helpers.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/common/ui_context.h"
 #include "ui/data/data_dictionary_form.h"
@@ -14,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -24,55 +22,20 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QPushButton *buttonIn(QWidget *root, const QString &caption)
-{
-    for (QPushButton *b : root->findChildren<QPushButton *>()) {
-        if (b->text() == caption)
-            return b;
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    return nullptr;
-}
+using test::findButton;
+using test::whenModal;
 
 void click(QWidget *root, const QString &caption)
 {
-    QTest::mouseClick(buttonIn(root, caption), Qt::LeftButton);
-}
-
-// Runs `action` on the next modal window of type T once exec() has shown it.
-template <typename T> void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, action] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(window);
-        } else if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        }
-    });
-    timer->start();
+    QTest::mouseClick(findButton(root, caption), Qt::LeftButton);
 }
 
 // Chinese text comes in through the input method as committed text.
@@ -101,11 +64,8 @@ QString textOf(QWidget *w)
     return {};
 }
 
-struct StaffShop
+struct StaffShop : test::WindowFixture
 {
-    test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"测试店"_s, u"管理员"_s, u"admin"_s};
-    test::ScriptedMessageBoxes boxes;
     EmployeeService service{shop.db(), shop.clock()};
 
     qint64 addEmployee(const QString &bm, const QString &name, const QString &yst)
