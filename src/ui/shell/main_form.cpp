@@ -1,5 +1,8 @@
 #include "ui/shell/main_form.h"
 
+#include "core/catalog/phone_book.h"
+#include "core/catalog/shop_info.h"
+
 #include "core/data/clock.h"
 #include "core/data/database.h"
 #include "core/data/seed_nodes.h"
@@ -397,11 +400,10 @@ void TMainForm::loadPhoneBook()
 {
     m_phoneBook->clear();
     try {
-        const Rows rows = m_ctx.db.rows(u"SELECT NAME, TEL FROM BASE_TEL ORDER BY ID"_s);
-        for (const Row &r : rows) {
+        for (const PhoneEntry &e : PhoneBook(m_ctx.db).entries()) {
             auto *item = new QTreeWidgetItem(m_phoneBook);
-            item->setText(0, r.value(u"NAME"_s).toString());
-            item->setToolTip(0, r.value(u"TEL"_s).toString());
+            item->setText(0, e.name);
+            item->setToolTip(0, e.tel);
         }
     } catch (const DbError &e) {
         qWarning("phone book: %s", qUtf8Printable(e.message()));
@@ -427,7 +429,7 @@ bool TMainForm::startSession()
 
     loadPhoneBook();
     try {
-        m_ctx.shopName = m_ctx.db.scalar(u"SELECT name FROM BASE_SHOP LIMIT 1"_s).toString();
+        m_ctx.shopName = ShopInfo(m_ctx.db).load().name;
     } catch (const DbError &e) {
         qWarning("shop name: %s", qUtf8Printable(e.message()));
     }
