@@ -44,6 +44,7 @@ FrozenColumns::FrozenColumns(QTableView *grid, int count)
     if (grid->model()) {
         connect(grid->model(), &QAbstractItemModel::columnsInserted, this, &FrozenColumns::refresh);
         connect(grid->model(), &QAbstractItemModel::modelReset, this, &FrozenColumns::refresh);
+        connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &FrozenColumns::refresh);
         connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, &FrozenColumns::refresh);
     }
     grid->installEventFilter(this);
@@ -52,6 +53,12 @@ FrozenColumns::FrozenColumns(QTableView *grid, int count)
 
 void FrozenColumns::refresh()
 {
+    // Same row heights as the grid, so the frozen cells line up with the rest.
+    m_overlay->verticalHeader()->setMinimumSectionSize(m_grid->verticalHeader()->minimumSectionSize());
+    m_overlay->verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
+    const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
+    for (int r = 0; r < rows; ++r)
+        m_overlay->setRowHeight(r, m_grid->rowHeight(r));
     const int columns = m_grid->model() ? m_grid->model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         m_overlay->setColumnHidden(c, c >= m_count);
@@ -67,6 +74,7 @@ void FrozenColumns::place()
     int width = 0;
     for (int c = 0; c < m_count; ++c)
         width += m_grid->columnWidth(c);
+    m_overlay->horizontalHeader()->setFixedHeight(m_grid->horizontalHeader()->height());
     m_overlay->setGeometry(m_grid->verticalHeader()->width() + m_grid->frameWidth(),
                            m_grid->frameWidth(), width,
                            m_grid->viewport()->height() + m_grid->horizontalHeader()->height());

@@ -17,6 +17,8 @@ TEST(FrozenColumns, FirstColumnsStayWhileTheGridScrolls)
         for (int c = 0; c < 12; ++c)
             model.setItem(r, c, new QStandardItem(QStringLiteral("%1/%2").arg(r).arg(c)));
     QTableView grid;
+    grid.verticalHeader()->setMinimumSectionSize(10);
+    grid.verticalHeader()->setDefaultSectionSize(17);
     grid.setModel(&model);
     grid.resize(420, 300);
     for (int c = 0; c < 12; ++c)
@@ -29,6 +31,9 @@ TEST(FrozenColumns, FirstColumnsStayWhileTheGridScrolls)
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(overlay->isColumnHidden(c), c >= 4) << c;
     EXPECT_EQ(overlay->width(), 4 * 80);
+    // Rows line up with the grid's.
+    EXPECT_EQ(overlay->rowHeight(5), grid.rowHeight(5));
+    EXPECT_EQ(overlay->rowViewportPosition(5), grid.rowViewportPosition(5));
 
     // Sideways: the grid moves, the frozen columns do not.
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
