@@ -34,18 +34,7 @@ TCatalogCategoryForm::TCatalogCategoryForm(UiContext &ctx, CategoryKind kind, qi
     form->addRow(u"类别编码："_s, m_codeEdit);
     form->addRow(u"类别名称："_s, m_nameEdit);
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(u"取消"_s, this);
-    cancel->setAccessibleName(cancel->text());
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TCatalogCategoryForm::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, true, u"确定"_s, u"取消"_s);
 
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);

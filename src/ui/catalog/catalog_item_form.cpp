@@ -186,18 +186,7 @@ void TCatalogItemForm::build(const QList<QPair<Field, QString>> &fields,
     grid->addLayout(amount, 2, 0, 1, 2);
     contentLayout()->addWidget(commission);
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TCatalogItemForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
     contentLayout()->addLayout(buttons);
     setMinimumWidth(420);
 

@@ -36,18 +36,7 @@ TProviderInfoForm::TProviderInfoForm(UiContext &ctx, qint64 id, QWidget *parent)
         form->addRow(r.label, *r.edit);
     }
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TProviderInfoForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);
     setMinimumWidth(380);

@@ -34,18 +34,7 @@ TShopInfoSetForm::TShopInfoSetForm(UiContext &ctx, QWidget *parent) : TBaseForm(
     m_contactEdit = field(u"联系人："_s, u"contactEdit"_s);
     m_emailEdit = field(u"电子邮件："_s, u"emailEdit"_s);
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setAutoDefault(false);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TShopInfoSetForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, false);
 
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);

@@ -30,19 +30,7 @@ TAdminPwdCheckForm::TAdminPwdCheckForm(UiContext &ctx, QWidget *parent)
     form->addRow(u"密码："_s, m_passwordEdit);
 
     // "确定" is the default button, so Enter in the field confirms.
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TAdminPwdCheckForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
 
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,6 +40,28 @@ TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
     outer->setSpacing(0);
     outer->addWidget(band);
     outer->addWidget(content, 1);
+}
+
+QHBoxLayout *TBaseForm::makeConfirmButtons(std::function<void()> onConfirm, bool enterConfirms,
+                                           const QString &confirmCaption,
+                                           const QString &quitCaption)
+{
+    auto *ok = new QPushButton(confirmCaption, this);
+    ok->setAccessibleName(confirmCaption);
+    if (enterConfirms)
+        ok->setDefault(true);
+    else
+        ok->setAutoDefault(false);
+    auto *quit = new QPushButton(quitCaption, this);
+    quit->setAccessibleName(quitCaption);
+    quit->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [onConfirm = std::move(onConfirm)] { onConfirm(); });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    return buttons;
 }
 
 } // namespace velora

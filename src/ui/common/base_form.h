@@ -2,8 +2,12 @@
 
 #include <QDialog>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 QT_END_NAMESPACE
 
@@ -22,6 +26,12 @@ public:
     QLabel *captionLabel() const { return m_captionLabel; }
 
 protected:
+    // The editors' closing row: a stretch, then the confirm button (calling
+    // onConfirm) and the quit button (closing the window unstored). With
+    // enterConfirms, Enter in a field acts as the confirm button.
+    QHBoxLayout *makeConfirmButtons(std::function<void()> onConfirm, bool enterConfirms = true,
+                                    const QString &confirmCaption = QStringLiteral("确定"),
+                                    const QString &quitCaption = QStringLiteral("退出"));
     // Where a window lays out its own widgets.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
 

@@ -53,19 +53,7 @@ TChangeLoginPwdForm::TChangeLoginPwdForm(UiContext &ctx, QWidget *parent)
         form->addRow(r.label, r.edit);
     }
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TChangeLoginPwdForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
 
     QVBoxLayout *layout = contentLayout();
     layout->addLayout(form);

@@ -32,19 +32,7 @@ TSysExitForm::TSysExitForm(QWidget *parent) : TBaseForm(parent)
     reminder->setObjectName(u"reminder"_s);
     reminder->setWordWrap(true);
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setDefault(true);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { accept(); });
 
     QVBoxLayout *layout = contentLayout();
     layout->addLayout(choices);

@@ -83,18 +83,7 @@ TSysUerManagerInfoForm::TSysUerManagerInfoForm(UiContext &ctx, qint64 accountId,
     auto *grantsLayout = new QVBoxLayout(m_grantsBox);
     grantsLayout->addWidget(m_tree);
 
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(ok->text());
-    ok->setAutoDefault(false);
-    auto *quit = new QPushButton(u"退出"_s, this);
-    quit->setAccessibleName(quit->text());
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TSysUerManagerInfoForm::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, false);
 
     auto *left = new QVBoxLayout;
     left->addLayout(form);

@@ -134,20 +134,9 @@ TEmployeeInfoForm::TEmployeeInfoForm(UiContext &ctx, bool isAdd, qint64 id, QWid
 
     auto *note = new QLabel(u"注：红色为必填项"_s, this);
     note->setStyleSheet(u"color: red;"_s);
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setAccessibleName(u"确定"_s);
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(u"取消"_s, this);
-    cancel->setAccessibleName(u"取消"_s);
-    cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(note);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { save(); }, false, u"确定"_s, u"取消"_s);
+    buttons->insertWidget(0, note);
     contentLayout()->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TEmployeeInfoForm::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
         if (m_isAdd) {
