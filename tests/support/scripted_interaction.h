@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/interaction.h"
+#include "core/base/interaction.h"
 
 #include <QStringList>
 

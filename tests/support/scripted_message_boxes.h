@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/message_box.h"
+#include "ui/widgets/message_box.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "temp_shop.h"
 
-#include "core/data/password_hash.h"
-#include "core/data/schema.h"
+#include "core/base/password_hash.h"
+#include "core/shopdb/schema.h"
 
 #include <QFile>
 #include <QStandardPaths>

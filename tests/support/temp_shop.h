@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/clock.h"
-#include "core/data/database.h"
+#include "core/base/clock.h"
+#include "core/db/database.h"
 #include "core/shell/shop_folder.h"
 
 #include <QTemporaryDir>

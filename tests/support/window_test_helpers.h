@@ -2,10 +2,10 @@
 
 // Helpers for window tests (only ui tests include this; it needs Qt Widgets).
 
-#include "core/data/database.h"
+#include "core/db/database.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QAbstractButton>
 #include <QApplication>

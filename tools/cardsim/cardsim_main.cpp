@@ -3,8 +3,8 @@
 //   cardsim <shop-folder> remove
 //   cardsim <shop-folder> insert
 //   cardsim <shop-folder> show
-#include "core/data/app_config.h"
-#include "core/devices/simulated_card_file.h"
+#include "core/settings/app_config.h"
+#include "devices/simulated_card_file.h"
 #include "core/shell/shop_folder.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // velora-demo-shop <folder>: creates a shop folder with a database full of
 // demo data (members, cards, slips, staff) and a config.ini whose slip
 // numbering continues the demo slips.
-#include "core/data/clock.h"
-#include "core/data/database.h"
+#include "core/base/clock.h"
+#include "core/db/database.h"
 #include "core/shell/shop_folder.h"
 #include "demo/demo_shop.h"
 

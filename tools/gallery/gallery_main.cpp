@@ -3,12 +3,12 @@
 // without a screen (offscreen platform unless another one is asked for).
 #include "gallery_windows.h"
 
-#include "core/data/clock.h"
-#include "core/data/database.h"
+#include "core/base/clock.h"
+#include "core/db/database.h"
 #include "core/shell/shop_folder.h"
 #include "demo/demo_shop.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/shell/shell_state.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Velora: the front desk and back office of the salon.
-#include "core/data/clock.h"
-#include "core/data/database.h"
-#include "core/data/schema.h"
-#include "core/devices/receipt_template_store.h"
+#include "core/base/clock.h"
+#include "core/db/database.h"
+#include "core/shopdb/schema.h"
+#include "core/receipts/receipt_template_store.h"
 #include "core/shell/shop_folder.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
 

@@ -1,6 +1,6 @@
 #include "core/cards/card_item_discount_service.h"
 
-#include "core/data/money.h"
+#include "core/money/rounding.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "core/cards/card_type_service.h"
 
-#include "core/data/code_proposal.h"
-#include "core/data/dictionary.h"
-#include "core/data/interaction.h"
-#include "core/data/money.h"
+#include "core/shopdb/code_proposal.h"
+#include "core/dictionary/dictionary.h"
+#include "core/base/interaction.h"
+#include "core/money/rounding.h"
 
 using namespace Qt::Literals::StringLiterals;
 

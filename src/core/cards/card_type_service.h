@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cards/card_type.h"
-#include "core/data/database.h"
-#include "core/data/result.h"
+#include "core/db/database.h"
+#include "core/base/result.h"
 
 #include <QStringList>
 #include <QVector>

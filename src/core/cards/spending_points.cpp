@@ -1,8 +1,8 @@
 #include "core/cards/spending_points.h"
 
-#include "core/data/app_config.h"
-#include "core/data/interaction.h"
-#include "core/data/money.h"
+#include "core/settings/app_config.h"
+#include "core/base/interaction.h"
+#include "core/money/rounding.h"
 
 #include <QLocale>
 #include <QVector>

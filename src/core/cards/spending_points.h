@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/database.h"
-#include "core/data/result.h"
+#include "core/db/database.h"
+#include "core/base/result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/catalog/catalog_categories.h"
 
-#include "core/data/code_proposal.h"
-#include "core/data/database.h"
+#include "core/shopdb/code_proposal.h"
+#include "core/db/database.h"
 
 using namespace Qt::Literals::StringLiterals;
 

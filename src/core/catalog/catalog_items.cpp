@@ -1,9 +1,9 @@
 #include "core/catalog/catalog_items.h"
 
 #include "core/catalog/commission_methods.h"
-#include "core/data/code_proposal.h"
-#include "core/data/dictionary.h"
-#include "core/data/money.h"
+#include "core/shopdb/code_proposal.h"
+#include "core/dictionary/dictionary.h"
+#include "core/money/rounding.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "core/catalog/catalog_item.h"
 #include "core/catalog/save_outcome.h"
-#include "core/data/database.h"
-#include "core/data/result.h"
+#include "core/db/database.h"
+#include "core/base/result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/catalog/phone_book.h"
 
-#include "core/data/database.h"
+#include "core/db/database.h"
 
 namespace velora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/result.h"
+#include "core/base/result.h"
 #include "core/io/sheet_data.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/io/xlsx_model_export.h"
 
-#include "core/data/date_time.h"
+#include "core/base/date_time.h"
 
 #include <QAbstractItemModel>
 

@@ -1,7 +1,7 @@
 #include "backup.h"
 
-#include "core/data/database.h"
-#include "core/data/shop_settings.h"
+#include "core/db/database.h"
+#include "core/settings/shop_settings.h"
 
 #include <QDir>
 #include <QFile>

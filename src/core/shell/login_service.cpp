@@ -1,8 +1,8 @@
 #include "login_service.h"
 
-#include "core/data/database.h"
-#include "core/data/password_hash.h"
-#include "core/data/seed.h"
+#include "core/db/database.h"
+#include "core/base/password_hash.h"
+#include "core/shopdb/seed.h"
 
 namespace velora {
 

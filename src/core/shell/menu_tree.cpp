@@ -1,6 +1,6 @@
 #include "menu_tree.h"
 
-#include "core/data/database.h"
+#include "core/db/database.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "permissions.h"
 
-#include "core/data/database.h"
+#include "core/db/database.h"
 
 namespace velora {
 

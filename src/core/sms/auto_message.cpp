@@ -1,11 +1,11 @@
 #include "core/sms/auto_message.h"
 
-#include "core/data/app_config.h"
-#include "core/data/database.h"
-#include "core/data/interaction.h"
-#include "core/data/shop_settings.h"
-#include "core/data/text_helpers.h"
-#include "core/devices/sms_gateway.h"
+#include "core/settings/app_config.h"
+#include "core/db/database.h"
+#include "core/base/interaction.h"
+#include "core/settings/shop_settings.h"
+#include "core/base/text_helpers.h"
+#include "core/sms/sms_gateway.h"
 #include "core/sms/sms_template.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "core/sms/sms_account_service.h"
 
-#include "core/data/app_config.h"
-#include "core/devices/sms_gateway.h"
+#include "core/settings/app_config.h"
+#include "core/sms/sms_gateway.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "core/sms/sms_template.h"
 
-#include "core/data/money.h"
+#include "core/money/rounding.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/staff/department_service.h"
 
-#include "core/data/dictionary.h"
+#include "core/dictionary/dictionary.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "ui/cards/card_set_fw_form.h"
 
-#include "core/data/money.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/money/rounding.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cards/card_type_service.h"
-#include "ui/common/base_form.h"
+#include "ui/widgets/base_form.h"
 
 QT_BEGIN_NAMESPACE
 class QLineEdit;

@@ -1,8 +1,8 @@
 #include "ui/cards/card_type_discount_page.h"
 
 #include "core/cards/card_type_service.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>

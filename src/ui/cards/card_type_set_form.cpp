@@ -1,15 +1,15 @@
 #include "ui/cards/card_type_set_form.h"
 
 #include "core/cards/spending_points.h"
-#include "core/data/app_config.h"
-#include "core/data/dictionary.h"
-#include "core/data/money.h"
+#include "core/settings/app_config.h"
+#include "core/dictionary/dictionary.h"
+#include "core/money/rounding.h"
 #include "core/shell/shop_folder.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_discount_page.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
-#include "ui/common/ui_interaction.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
+#include "ui/widgets/ui_interaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "ui/cards/ic_init_form.h"
 
-#include "core/devices/card_reader.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
-#include "ui/common/ui_interaction.h"
+#include "devices/card_reader.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
+#include "ui/widgets/ui_interaction.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "core/catalog/catalog_categories.h"
 #include "core/catalog/commission_methods.h"
 #include "core/catalog/suppliers.h"
-#include "core/data/dictionary.h"
-#include "core/data/pinyin_initials.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/dictionary/dictionary.h"
+#include "core/base/pinyin_initials.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/catalog/catalog_items.h"
-#include "ui/common/base_form.h"
+#include "ui/widgets/base_form.h"
 
 #include <QList>
 #include <QPair>

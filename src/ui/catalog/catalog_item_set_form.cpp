@@ -1,9 +1,9 @@
 #include "ui/catalog/catalog_item_set_form.h"
 
 #include "core/io/exchange_kind.h"
-#include "ui/common/exchange_dialogs.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/exchange_dialogs.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/catalog/catalog_categories.h"
 #include "core/catalog/catalog_items.h"
-#include "ui/common/list_edit_form.h"
+#include "ui/widgets/list_edit_form.h"
 
 #include <optional>
 

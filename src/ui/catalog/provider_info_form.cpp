@@ -1,8 +1,8 @@
 #include "ui/catalog/provider_info_form.h"
 
-#include "core/data/database.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/db/database.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

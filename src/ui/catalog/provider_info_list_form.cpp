@@ -1,7 +1,7 @@
 #include "ui/catalog/provider_info_list_form.h"
 
 #include "ui/catalog/provider_info_form.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "ui/catalog/shop_info_set_form.h"
 
 #include "core/catalog/shop_info.h"
-#include "core/data/database.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/db/database.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "ui/catalog/tel_form.h"
 
 #include "core/catalog/phone_book.h"
-#include "core/data/database.h"
-#include "ui/common/commit_open_editor.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/db/database.h"
+#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,13 +1,13 @@
 #include "ui/maintenance/sys_backup_form.h"
 
-#include "core/data/clock.h"
-#include "core/data/database.h"
-#include "core/data/shop_settings.h"
+#include "core/base/clock.h"
+#include "core/db/database.h"
+#include "core/settings/shop_settings.h"
 #include "core/maintenance/backup.h"
 #include "core/shell/shop_folder.h"
-#include "ui/common/busy_cursor.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/busy_cursor.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/base_form.h"
+#include "ui/widgets/base_form.h"
 
 #include <functional>
 

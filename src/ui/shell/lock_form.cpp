@@ -1,8 +1,8 @@
 #include "ui/shell/lock_form.h"
 
 #include "core/shell/login_service.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

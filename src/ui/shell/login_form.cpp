@@ -1,7 +1,7 @@
 #include "ui/shell/login_form.h"
 
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/shell/change_login_pwd_form.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/app_config.h"
+#include "core/settings/app_config.h"
 
 #include <QString>
 

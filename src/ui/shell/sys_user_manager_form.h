@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/list_edit_form.h"
+#include "ui/widgets/list_edit_form.h"
 
 namespace velora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shell/user_accounts.h"
-#include "ui/common/base_form.h"
+#include "ui/widgets/base_form.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "ui/sms/sms_account_set_form.h"
 
-#include "core/data/app_config.h"
-#include "ui/common/message_box.h"
+#include "core/settings/app_config.h"
+#include "ui/widgets/message_box.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "ui/staff/dept_info_set_form.h"
 
-#include "ui/common/commit_open_editor.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

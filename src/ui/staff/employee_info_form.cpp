@@ -1,8 +1,8 @@
 #include "ui/staff/employee_info_form.h"
 
-#include "core/data/dictionary.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "core/dictionary/dictionary.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>

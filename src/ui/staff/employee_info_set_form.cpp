@@ -1,8 +1,8 @@
 #include "ui/staff/employee_info_set_form.h"
 
-#include "ui/common/frozen_columns.h"
+#include "ui/widgets/frozen_columns.h"
 
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/staff/employee_info_form.h"
 
 #include <QHBoxLayout>

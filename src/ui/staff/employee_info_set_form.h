@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/staff/employee_service.h"
-#include "ui/common/list_edit_form.h"
+#include "ui/widgets/list_edit_form.h"
 
 #include <QColor>
 

@@ -1,5 +1,5 @@
 #include "core/cards/spending_points.h"
-#include "core/data/app_config.h"
+#include "core/settings/app_config.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_shop.h"

@@ -1,6 +1,6 @@
 // Writes workbooks and reads them back from the zip package, so the checks see
 // what a spreadsheet program would open.
-#include "core/data/database.h"
+#include "core/db/database.h"
 #include "core/io/xlsx_model_export.h"
 #include "core/io/xlsx_writer.h"
 #include "support/qt_printers.h"

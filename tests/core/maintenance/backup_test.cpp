@@ -1,5 +1,5 @@
-#include "core/data/database.h"
-#include "core/data/shop_settings.h"
+#include "core/db/database.h"
+#include "core/settings/shop_settings.h"
 #include "core/maintenance/backup.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"

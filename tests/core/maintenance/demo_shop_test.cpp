@@ -1,4 +1,4 @@
-#include "core/data/database.h"
+#include "core/db/database.h"
 #include "core/shell/login_service.h"
 #include "demo/demo_shop.h"
 #include "support/qt_printers.h"

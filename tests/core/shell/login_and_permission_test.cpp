@@ -1,5 +1,5 @@
-#include "core/data/database.h"
-#include "core/data/password_hash.h"
+#include "core/db/database.h"
+#include "core/base/password_hash.h"
 #include "core/shell/login_service.h"
 #include "core/shell/permissions.h"
 #include "support/qt_printers.h"

@@ -1,5 +1,5 @@
-#include "core/data/app_config.h"
-#include "core/data/shop_settings.h"
+#include "core/settings/app_config.h"
+#include "core/settings/shop_settings.h"
 #include "core/sms/auto_message.h"
 #include "core/sms/sms_test_support.h"
 #include "support/qt_printers.h"

@@ -1,5 +1,5 @@
-#include "core/data/app_config.h"
-#include "core/devices/sms_http_gateway.h"
+#include "core/settings/app_config.h"
+#include "core/sms/sms_http_gateway.h"
 #include "core/sms/sms_account_service.h"
 #include "core/sms/sms_test_support.h"
 #include "smssim/sms_simulator.h"

@@ -1,5 +1,5 @@
 // The HTTP gateway against the simulator, in-process over loopback.
-#include "core/devices/sms_http_gateway.h"
+#include "core/sms/sms_http_gateway.h"
 #include "core/sms/sms_test_support.h"
 #include "smssim/sms_simulator.h"
 #include "support/qt_printers.h"

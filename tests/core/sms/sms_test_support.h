@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/devices/sms_gateway.h"
+#include "core/sms/sms_gateway.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "core/data/date_time.h"
+#include "core/base/date_time.h"
 #include "core/staff/employee_service.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"

@@ -2,7 +2,7 @@
 #include "support/window_test_helpers.h"
 #include "ui/cards/card_type_discount_page.h"
 #include "ui/cards/card_type_set_form.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QComboBox>
 #include <QPushButton>

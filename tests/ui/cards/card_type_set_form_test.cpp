@@ -1,11 +1,11 @@
 #include "core/cards/card_type_service.h"
-#include "core/data/app_config.h"
+#include "core/settings/app_config.h"
 #include "core/shell/shop_folder.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_set_form.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // "IC卡初始化" on the simulated card reader.
-#include "core/devices/card_reader.h"
-#include "core/devices/mifare_reader_api.h"
-#include "core/devices/simulated_card_file.h"
-#include "core/devices/simulated_mifare_reader.h"
-#include "core/devices/simulated_sle4442_reader.h"
+#include "devices/card_reader.h"
+#include "devices/mifare_reader_api.h"
+#include "devices/simulated_card_file.h"
+#include "devices/simulated_mifare_reader.h"
+#include "devices/simulated_sle4442_reader.h"
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
 #include "support/window_test_helpers.h"
 #include "ui/cards/ic_init_form.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QLineEdit>
 #include <QPushButton>

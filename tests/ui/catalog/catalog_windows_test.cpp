@@ -1,4 +1,4 @@
-#include "core/data/database.h"
+#include "core/db/database.h"
 #include "support/window_test_helpers.h"
 #include "ui/catalog/product_i_add_form.h"
 #include "ui/catalog/product_info_set_form.h"
@@ -8,8 +8,8 @@
 #include "ui/catalog/service_item_add_form.h"
 #include "ui/catalog/service_item_set_form.h"
 #include "ui/catalog/service_project_set_form.h"
-#include "ui/common/exchange_dialogs.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/exchange_dialogs.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
 

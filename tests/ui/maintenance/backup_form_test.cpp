@@ -1,8 +1,8 @@
-#include "core/data/database.h"
-#include "core/data/shop_settings.h"
+#include "core/db/database.h"
+#include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/maintenance/sys_backup_form.h"
 
 #include <QDir>

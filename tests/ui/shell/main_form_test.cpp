@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "core/data/text_helpers.h"
+#include "core/base/text_helpers.h"
 #include "core/shell/shop_folder.h"
 #include "ui/catalog/tel_form.h"
 #include "ui/maintenance/sys_backup_form.h"

@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "core/data/text_helpers.h"
+#include "core/base/text_helpers.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/change_login_pwd_form.h"
 #include "ui/shell/node_dispatcher.h"

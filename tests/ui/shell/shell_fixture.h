@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/data/database.h"
-#include "core/data/password_hash.h"
+#include "core/db/database.h"
+#include "core/base/password_hash.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 #include "support/window_test_helpers.h"
-#include "ui/common/message_box.h"
-#include "ui/common/ui_context.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 #include "ui/shell/shell_state.h"
 
 #include <QApplication>

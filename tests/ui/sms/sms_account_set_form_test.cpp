@@ -1,9 +1,9 @@
 // "短信帐号设置" against the simulator running in this process.
-#include "core/data/app_config.h"
-#include "core/devices/sms_http_gateway.h"
+#include "core/settings/app_config.h"
+#include "core/sms/sms_http_gateway.h"
 #include "smssim/sms_simulator.h"
 #include "support/qt_printers.h"
-#include "ui/common/message_box.h"
+#include "ui/widgets/message_box.h"
 #include "ui/sms/sms_account_set_form.h"
 
 #include <QFile>

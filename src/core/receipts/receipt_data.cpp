@@ -1,0 +1,160 @@
+#include "core/receipts/receipt_data.h"
+
+#include "core/money/rounding.h"
+
+#include <QDateTime>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+namespace {
+
+QString key(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+QVariant column(const Row &row, const QString &name)
+{
+    const auto exact = row.constFind(name);
+    if (exact != row.constEnd())
+        return exact.value();
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return {};
+}
+
+// "0.00" → 2 decimals, "0" → 0; anything else is not a number format.
+int decimalsOf(const QString &format)
+{
+    const qsizetype point = format.indexOf(u'.');
+    const QString whole = point < 0 ? format : format.left(point);
+    const QString fraction = point < 0 ? QString() : format.mid(point + 1);
+    auto zeros = [](const QString &s) {
+        for (QChar c : s) {
+            if (c != u'0' && c != u'#')
+                return false;
+        }
+        return true;
+    };
+    if (whole.isEmpty() || !zeros(whole) || !zeros(fraction) || (point >= 0 && fraction.isEmpty()))
+        return -1;
+    return int(fraction.size());
+}
+
+QString formatted(const QString &text, const QString &format)
+{
+    const int decimals = decimalsOf(format);
+    if (decimals < 0)
+        return text;
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return text;
+    return QString::number(RoundMoney(number, decimals), 'f', decimals);
+}
+
+} // namespace
+
+void ReceiptData::set(const QString &name, const QString &value)
+{
+    m_variables.insert(key(name), value);
+    m_variableNames.insert(key(name), name.trimmed());
+}
+
+QString ReceiptData::value(const QString &name) const
+{
+    return m_variables.value(key(name));
+}
+
+bool ReceiptData::contains(const QString &name) const
+{
+    return m_variables.contains(key(name));
+}
+
+QStringList ReceiptData::variableNames() const
+{
+    QStringList names = m_variableNames.values();
+    names.sort();
+    return names;
+}
+
+void ReceiptData::setDataset(const QString &name, Rows rows)
+{
+    m_datasets.insert(key(name), std::move(rows));
+}
+
+Rows ReceiptData::dataset(const QString &name) const
+{
+    return m_datasets.value(key(name));
+}
+
+QString ReceiptData::textOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Six places are more than any amount or rate needs and hide 0.1 + 0.2.
+        return QString::number(RoundMoney(value.toDouble(), 6), 'g', 15);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case QMetaType::QDate:
+        return value.toDate().toString(u"yyyy-MM-dd"_s);
+    default:
+        return value.toString();
+    }
+}
+
+QString ReceiptData::field(const QString &expression, const QString &dataset, int row) const
+{
+    QString name = expression;
+    QString format;
+    const qsizetype colon = expression.indexOf(u':');
+    if (colon >= 0) {
+        name = expression.left(colon);
+        format = expression.mid(colon + 1).trimmed();
+    }
+    name = name.trimmed();
+
+    QString text;
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0) {
+        text = value(name);
+    } else {
+        const QString set = name.left(dot).trimmed();
+        const QString columnName = name.mid(dot + 1).trimmed();
+        const auto rows = m_datasets.constFind(key(set));
+        if (rows != m_datasets.constEnd() && !rows->isEmpty()) {
+            const bool inBand = key(set) == key(dataset) && row >= 0 && row < rows->size();
+            text = textOf(column(rows->at(inBand ? row : 0), columnName));
+        }
+    }
+    return format.isEmpty() ? text : formatted(text, format);
+}
+
+QString ReceiptData::fill(const QString &text, const QString &dataset, int row) const
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u"${"_s, at);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u'}', open + 2);
+        if (close < 0)
+            break;
+        out += QStringView(text).mid(at, open - at);
+        out += field(text.mid(open + 2, close - open - 2), dataset, row);
+        at = close + 1;
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+} // namespace velora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/settings/app_config.h"
+#include "core/base/result.h"
+
+#include <QDateTime>
+
+namespace velora {
+
+class Database;
+
+enum class DocKind { Sales, StockIn, StockOut, StockCheck };
+
+const DocNoRule &RuleFor(const AppConfig &config, DocKind kind);
+
+// Number for a new document of the kind: prefix + date part + serial, the
+// serial following the newest document of the kind (of today when the rule
+// restarts daily). A serial that outgrows the width widens it; a number that
+// a stored document already has is never handed out. Refuses when the newest
+// number does not end in a number.
+Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, const QDateTime &now);
+
+} // namespace velora

@@ -1,0 +1,183 @@
+#include "ui/widgets/base_report_form.h"
+
+#include "core/base/clock.h"
+#include "ui/widgets/busy_cursor.h"
+#include "ui/widgets/grid_export.h"
+#include "ui/widgets/list_printer.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+
+namespace {
+
+QDateEdit *makeDateEdit(const QString &label, const QDate &date, QWidget *parent)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    edit->setAccessibleName(label);
+    return edit;
+}
+
+QStandardItem *makeItem(const QVariant &value)
+{
+    auto *item = new QStandardItem;
+    if (!value.isNull())
+        item->setData(value, Qt::DisplayRole);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(ctx)
+{
+    resize(900, 600);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addTool = [this](const QString &caption, auto slot) {
+        QAction *action = m_toolBar->addAction(caption);
+        connect(action, &QAction::triggered, this, slot);
+        if (QWidget *button = m_toolBar->widgetForAction(action))
+            button->setAccessibleName(caption);
+    };
+    addTool(u"打印"_s, [this] { printResult(); });
+    addTool(u"导出"_s, [this] { exportResult(); });
+    addTool(u"退出"_s, [this] { reject(); });
+    contentLayout()->addWidget(m_toolBar);
+
+    auto *box = new QGroupBox(u"查询条件"_s, this);
+    m_conditionLayout = new QHBoxLayout(box);
+    const QDate today = m_ctx.clock.today();
+    auto *startLabel = new QLabel(u"起始日期："_s, box);
+    m_startEdit = makeDateEdit(startLabel->text(), today, box);
+    startLabel->setBuddy(m_startEdit);
+    auto *endLabel = new QLabel(u"结束日期："_s, box);
+    m_endEdit = makeDateEdit(endLabel->text(), today, box);
+    endLabel->setBuddy(m_endEdit);
+    auto *queryButton = new QPushButton(u"查询"_s, box);
+    queryButton->setAccessibleName(queryButton->text());
+    connect(queryButton, &QPushButton::clicked, this, &TBaseReportForm::runReport);
+    m_conditionLayout->addWidget(startLabel);
+    m_conditionLayout->addWidget(m_startEdit);
+    m_conditionLayout->addWidget(endLabel);
+    m_conditionLayout->addWidget(m_endEdit);
+    m_conditionLayout->addStretch(1);
+    m_conditionLayout->addWidget(queryButton);
+    contentLayout()->addWidget(box);
+
+    m_grid = new QTableView(this);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    contentLayout()->addWidget(m_grid, 1);
+}
+
+TBaseReportForm::~TBaseReportForm()
+{
+    m_grid->setModel(nullptr);
+}
+
+QDate TBaseReportForm::startDate() const
+{
+    return m_startEdit->date();
+}
+
+QDate TBaseReportForm::endDate() const
+{
+    return m_endEdit->date();
+}
+
+void TBaseReportForm::runReport()
+{
+    const QDate from = startDate();
+    const QDate to = endDate();
+    std::unique_ptr<QAbstractItemModel> model;
+    try {
+        BusyCursor busy;
+        model = runQuery(from, to);
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    m_grid->setModel(model.get());
+    m_result = std::move(model);
+    m_queriedStart = from;
+    m_queriedEnd = to;
+    if (m_result)
+        m_grid->resizeColumnsToContents();
+}
+
+bool TBaseReportForm::exportResult()
+{
+    if (!m_result)
+        return false;
+    const QString name = windowTitle() + u'_' + m_ctx.clock.today().toString(u"yyyyMMdd"_s);
+    return ExportGridToExcel(m_grid, name, this);
+}
+
+bool TBaseReportForm::printResult()
+{
+    if (!m_result || m_result->rowCount() == 0)
+        return false;
+    const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
+                          m_queriedEnd.toString(u"yyyy-MM-dd"_s);
+    return PrintList(m_grid, windowTitle(), m_ctx.printContext({range}), this);
+}
+
+std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromQuery(QSqlQuery &query,
+                                                                    const QStringList &titles)
+{
+    const QSqlRecord record = query.record();
+    auto model = std::make_unique<QStandardItemModel>(0, record.count());
+    for (int c = 0; c < record.count(); ++c) {
+        const QString title = titles.value(c);
+        model->setHeaderData(c, Qt::Horizontal, title.isEmpty() ? record.fieldName(c) : title);
+    }
+    while (query.next()) {
+        QList<QStandardItem *> items;
+        items.reserve(record.count());
+        for (int c = 0; c < record.count(); ++c)
+            items << makeItem(query.value(c));
+        model->appendRow(items);
+    }
+    return model;
+}
+
+std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromRows(const Rows &rows,
+                                                                   const QList<Column> &columns)
+{
+    auto model = std::make_unique<QStandardItemModel>(0, static_cast<int>(columns.size()));
+    for (int c = 0; c < columns.size(); ++c)
+        model->setHeaderData(c, Qt::Horizontal, columns.at(c).title);
+    for (const Row &row : rows) {
+        QList<QStandardItem *> items;
+        items.reserve(columns.size());
+        for (const Column &column : columns)
+            items << makeItem(row.value(column.key));
+        model->appendRow(items);
+    }
+    return model;
+}
+
+} // namespace velora

@@ -1,0 +1,92 @@
+#include "ui/widgets/message_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora::MessageBox {
+
+namespace {
+
+Responder &responder()
+{
+    static Responder r;
+    return r;
+}
+
+bool show(Kind kind, QWidget *parent, const QString &text, const QString &title)
+{
+    if (responder())
+        return responder()(kind, title, text);
+
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (kind) {
+    case Kind::Info:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    // Captions of their own, so the boxes read the same whether or not a Qt
+    // translation is installed.
+    if (kind == Kind::Question) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
+        box.button(QMessageBox::No)->setText(u"否(&N)"_s);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(u"确定"_s);
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+void info(QWidget *parent, const QString &text, const QString &title)
+{
+    show(Kind::Info, parent, text, title);
+}
+
+void warn(QWidget *parent, const QString &text, const QString &title)
+{
+    show(Kind::Warning, parent, text, title);
+}
+
+void error(QWidget *parent, const QString &text, const QString &title)
+{
+    show(Kind::Error, parent, text, title);
+}
+
+bool ask(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(Kind::Question, parent, text, title);
+}
+
+void setTestResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+TestResponderScope::TestResponderScope(Responder r) : m_previous(std::move(responder()))
+{
+    responder() = std::move(r);
+}
+
+TestResponderScope::~TestResponderScope()
+{
+    responder() = std::move(m_previous);
+}
+
+} // namespace velora::MessageBox

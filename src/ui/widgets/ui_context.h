@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/widgets/print_context.h"
+
+#include <QString>
+
+namespace velora {
+
+struct AppConfig;
+class Clock;
+class Database;
+class ShopFolder;
+
+// The one thing every window is given: the services of the running program and
+// the state of the session. The main window owns it; the login fills in the
+// user, and the shop name comes from the shop's information.
+struct UiContext
+{
+    Database &db;
+    const Clock &clock;
+    const ShopFolder &folder;
+    QString shopName;  // printed as "单位：" + name, shown in the status bar
+    QString userName;  // the employee behind the account: operator of documents and prints
+    QString loginName; // the account itself
+    // The workstation settings of config.ini as loaded at start-up; windows that
+    // change them write them back with SaveConfig(folder.configPath(), *config).
+    // Set by the main window; tests point it at their own copy.
+    AppConfig *config = nullptr;
+
+    // The shop, user and current time for a printed list.
+    PrintContext printContext(const QStringList &extraHeaderLines = {}) const;
+};
+
+} // namespace velora

@@ -1,0 +1,71 @@
+#include "core/db/database.h"
+#include "core/base/date_time.h"
+#include "support/qt_printers.h"
+#include "support/temp_shop.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velora;
+
+TEST(Database, TransactionRollsBackUnlessCommitted)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, V TEXT)"));
+    {
+        Transaction tx(db);
+        db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {QStringLiteral("lost")});
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+
+    {
+        Transaction outer(db);
+        db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {QStringLiteral("kept")});
+        {
+            Transaction inner(db);
+            db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {QStringLiteral("inner")});
+        } // inner rolled back alone
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(V) FROM T")).toString(),
+              QStringLiteral("kept"));
+}
+
+TEST(Database, ValuesAreBoundNeverSpliced)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    db.exec(QStringLiteral("CREATE TABLE T (V TEXT)"));
+    const QString hostile = QStringLiteral("x'); DROP TABLE T; --");
+    db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {hostile});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT V FROM T")).toString(), hostile);
+}
+
+TEST(Database, ErrorsThrowWithTheEngineMessage)
+{
+    test::TempShop shop;
+    EXPECT_THROW(shop.db().exec(QStringLiteral("SELECT * FROM NO_SUCH_TABLE")), DbError);
+}
+
+TEST(Database, OpensInWalMode)
+{
+    test::TempShop shop;
+    EXPECT_EQ(shop.db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+              QStringLiteral("wal"));
+}
+
+TEST(DateTimeText, WholeDayRangeAndMonthArithmetic)
+{
+    const auto range = DateTimeText::wholeDays(QDate(2026, 12, 1), QDate(2026, 12, 3));
+    EXPECT_EQ(range.first, QStringLiteral("2026-12-01 00:00:00"));
+    EXPECT_EQ(range.last, QStringLiteral("2026-12-04 00:00:00"));
+    EXPECT_EQ(AddMonths(QDate(2026, 1, 31), 1), QDate(2026, 2, 28));
+    EXPECT_EQ(AddMonths(QDate(2028, 1, 31), 1), QDate(2028, 2, 29));
+    EXPECT_EQ(DaysBetween(QDateTime(QDate(2026, 12, 1), QTime(23, 59)),
+                          QDateTime(QDate(2026, 12, 2), QTime(0, 1))),
+              1);
+    EXPECT_EQ(DateTimeText::fromDb(QStringLiteral("2026-12-11 09:30:05")),
+              QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
+}

@@ -1,0 +1,69 @@
+// The card images byte for byte, and how their texts come back.
+#include "devices/card_layout.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace velora;
+using namespace Qt::Literals::StringLiterals;
+
+namespace velora {
+static void PrintTo(const TMemberInfo &m, std::ostream *os)
+{
+    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toStdString() << '|'
+        << m.points.toStdString() << '}';
+}
+} // namespace velora
+
+TEST(CardLayout, MifareBlocksHoldTheTextAtTheRightEndOfSixteenCharacters)
+{
+    EXPECT_EQ(CardLayout::mifareBlock(u"A1001"_s), QByteArray("           A1001"));
+    EXPECT_EQ(CardLayout::mifareBlock(u"350.5"_s), QByteArray("           350.5"));
+    EXPECT_EQ(CardLayout::mifareBlock(u"120"_s), QByteArray("             120"));
+    EXPECT_EQ(CardLayout::mifareBlock(u" "_s), QByteArray(16, ' '));
+    EXPECT_EQ(CardLayout::mifareBlock(u"会员1"_s), QByteArray(9, ' ') + u"会员1"_s.toUtf8());
+
+    EXPECT_EQ(CardLayout::mifareText("           A1001"), u"A1001"_s);
+    EXPECT_EQ(CardLayout::mifareText(QByteArray(16, ' ')), QString());
+    // Only the first 16 bytes count, and the text ends at a NUL byte.
+    EXPECT_EQ(CardLayout::mifareText("           A1001XYZ"), u"A1001"_s);
+    EXPECT_EQ(CardLayout::mifareText(QByteArray("  120\0\0\0\0\0\0\0\0\0\0\0", 16)), u"120"_s);
+    // A card written on a Chinese desktop holds the local code page.
+    EXPECT_EQ(CardLayout::mifareText(QByteArray::fromHex("2020202020202020202020C3C0B7A231")),
+              u"美发1"_s);
+}
+
+TEST(CardLayout, Sle4442ImageIsThirtyTwoCharactersFromAddress32)
+{
+    const QByteArray memory = CardLayout::sle4442Memory({u"88001"_s, u"0"_s, u"0"_s, {}});
+    EXPECT_EQ(memory, QByteArray("       88001         0         0"));
+    EXPECT_EQ(memory.size(), 32);
+
+    // 64 bytes are read: the image, then whatever follows on the card.
+    const QByteArray read = memory + QByteArray(32, char(0xFF));
+    EXPECT_EQ(CardLayout::sle4442Info(read), (TMemberInfo{u"88001"_s, u"0"_s, u"0"_s, {}}));
+    EXPECT_EQ(CardLayout::sle4442Info(QByteArray("A23456789012  350.50001234567890")),
+              (TMemberInfo{u"A23456789012"_s, u"350.5000"_s, u"1234567890"_s, {}}));
+    // The reader hands over the text up to its first NUL byte.
+    EXPECT_EQ(CardLayout::sle4442Info(QByteArray("       88001\0        0         0", 32)),
+              (TMemberInfo{u"88001"_s, {}, {}, {}}));
+}
+
+TEST(CardLayout, NumbersGoOntoTheCardRoundedAndWithoutTrailingZeros)
+{
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {{350.5, "350.5"}, {350.456, "350.46"}, {0.29 * 100, "29"},
+                          {1.005, "1.01"},  {-0.001, "0"},       {0, "0"},
+                          {100.0, "100"},   {-12.3, "-12.3"},    {0.1 + 0.2, "0.3"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CardLayout::numberText(c.value), QString::fromLatin1(c.text)) << c.value;
+
+    EXPECT_TRUE(CardLayout::hasNumbers({u"A1"_s, u"350.5"_s, u"-3"_s, {}}));
+    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, {}, u"0"_s, {}}));
+    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, u"0"_s, u"nan"_s, {}}));
+    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, u"1,000"_s, u"0"_s, {}}));
+}
