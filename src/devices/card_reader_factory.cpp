@@ -1,11 +1,11 @@
 #include "devices/card_reader_factory.h"
 
+#include "core/shell/shop_folder.h"
 #include "devices/pcsc_mifare_reader.h"
 #include "devices/pcsc_sle4442_reader.h"
 #include "devices/simulated_card_file.h"
 #include "devices/simulated_mifare_reader.h"
 #include "devices/simulated_sle4442_reader.h"
-#include "core/shell/shop_folder.h"
 
 namespace velora {
 

@@ -1,11 +1,11 @@
 // The simulated reader: every card flow through the real card operations,
 // on a card kept in the shop folder.
+#include "core/shell/shop_folder.h"
 #include "devices/card_reader.h"
 #include "devices/card_reader_factory.h"
 #include "devices/simulated_card_file.h"
 #include "devices/simulated_mifare_reader.h"
 #include "devices/simulated_sle4442_reader.h"
-#include "core/shell/shop_folder.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 

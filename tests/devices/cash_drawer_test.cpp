@@ -3,8 +3,8 @@
 // records every request and the document bytes it receives.
 #include "devices/cash_drawer.h"
 #include "devices/cups_cash_drawer.h"
-#include "support/recording_cash_drawer.h"
 #include "support/qt_printers.h"
+#include "support/recording_cash_drawer.h"
 
 #include <QByteArray>
 #include <QMap>

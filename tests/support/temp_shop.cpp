@@ -38,8 +38,7 @@ QString templateDatabase()
 
 TempShop::TempShop() : TempShop(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))) {}
 
-TempShop::TempShop(const QDateTime &now)
-    : m_folder(m_dir.path()), m_clock(now)
+TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
 {
     QStandardPaths::setTestModeEnabled(true);
     QString error;

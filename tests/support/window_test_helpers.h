@@ -57,8 +57,7 @@ Button *findButton(QWidget *root, const QString &caption)
 // Runs `action` on the next modal window of type T once it is up (windows
 // shown with exec() block the test until they close). A window that never
 // comes is a failure.
-template <typename T>
-void whenModal(std::function<void(T *)> action, int timeoutMs = 5000)
+template <typename T> void whenModal(std::function<void(T *)> action, int timeoutMs = 5000)
 {
     auto *timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();

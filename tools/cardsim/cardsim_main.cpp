@@ -4,8 +4,8 @@
 //   cardsim <shop-folder> insert
 //   cardsim <shop-folder> show
 #include "core/settings/app_config.h"
-#include "devices/simulated_card_file.h"
 #include "core/shell/shop_folder.h"
+#include "devices/simulated_card_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

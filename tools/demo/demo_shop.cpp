@@ -2,16 +2,16 @@
 
 #include "core/receipts/receipt_template_store.h"
 
-#include "core/db/database.h"
 #include "core/base/date_time.h"
-#include "core/dictionary/dictionary.h"
-#include "core/settings/doc_numbering.h"
-#include "core/money/rounding.h"
 #include "core/base/password_hash.h"
 #include "core/base/pinyin_initials.h"
-#include "core/shopdb/schema.h"
+#include "core/db/database.h"
+#include "core/dictionary/dictionary.h"
+#include "core/money/rounding.h"
+#include "core/settings/doc_numbering.h"
 #include "core/shell/permissions.h"
 #include "core/shell/shop_folder.h"
+#include "core/shopdb/schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/settings/app_config.h"
 #include "core/base/result.h"
+#include "core/settings/app_config.h"
 
 #include <QDateTime>
 #include <QString>

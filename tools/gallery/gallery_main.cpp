@@ -7,9 +7,9 @@
 #include "core/db/database.h"
 #include "core/shell/shop_folder.h"
 #include "demo/demo_shop.h"
+#include "ui/shell/shell_state.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
-#include "ui/shell/shell_state.h"
 
 #include <QApplication>
 #include <QDir>

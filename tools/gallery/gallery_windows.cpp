@@ -1,8 +1,8 @@
+#include "gallery_windows.h"
+#include "core/sms/sms_http_gateway.h"
+#include "devices/card_reader_factory.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
-#include "devices/card_reader_factory.h"
-#include "core/sms/sms_http_gateway.h"
-#include "gallery_windows.h"
 
 #include "core/base/clock.h"
 #include "core/db/database.h"
@@ -21,12 +21,10 @@
 #include "ui/catalog/service_project_set_form.h"
 #include "ui/catalog/shop_info_set_form.h"
 #include "ui/catalog/tel_form.h"
-#include "ui/widgets/admin_pwd_check_form.h"
-#include "ui/receipts/receipt_designer_form.h"
-#include "ui/receipts/receipt_preview_form.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/dictionary/data_dictionary_form.h"
 #include "ui/maintenance/sys_backup_form.h"
+#include "ui/receipts/receipt_designer_form.h"
+#include "ui/receipts/receipt_preview_form.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/change_login_pwd_form.h"
 #include "ui/shell/lock_form.h"
@@ -39,6 +37,8 @@
 #include "ui/staff/dept_info_set_form.h"
 #include "ui/staff/employee_info_form.h"
 #include "ui/staff/employee_info_set_form.h"
+#include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/ui_context.h"
 
 using namespace Qt::Literals::StringLiterals;
 

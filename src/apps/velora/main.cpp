@@ -1,13 +1,13 @@
 // Velora: the front desk and back office of the salon.
 #include "core/base/clock.h"
 #include "core/db/database.h"
-#include "core/shopdb/schema.h"
 #include "core/receipts/receipt_template_store.h"
 #include "core/shell/shop_folder.h"
-#include "ui/widgets/message_box.h"
-#include "ui/widgets/ui_context.h"
+#include "core/shopdb/schema.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,8 +123,7 @@ int main(int argc, char **argv)
     const velora::Status prepared = velora::PrepareDatabase(db);
     if (!prepared.ok) {
         qCritical("database: %s", qUtf8Printable(prepared.message));
-        velora::MessageBox::error(nullptr,
-                                  u"无法连接数据库，请检查配置。\n"_s + prepared.message);
+        velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + prepared.message);
         return 1;
     }
 
@@ -135,8 +134,8 @@ int main(int argc, char **argv)
     // A failed handover login ends the program at once; exit() rather than
     // quit(), which would ask the main window to close (and show the exit dialog).
     QObject::connect(
-        &mainForm, &velora::TMainForm::programEndRequested, &app,
-        [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        &mainForm, &velora::TMainForm::programEndRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
 
     if (!mainForm.startSession())
         return 0;

@@ -23,8 +23,7 @@ struct Status
     explicit operator bool() const { return ok; }
 };
 
-template <typename T>
-struct Result
+template <typename T> struct Result
 {
     std::optional<T> value;
     QString message;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cards/card_item_discount.h"
 #include "core/db/database.h"
-#include "core/base/result.h"
 
 #include <QVector>
 

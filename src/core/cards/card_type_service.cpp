@@ -1,9 +1,9 @@
 #include "core/cards/card_type_service.h"
 
-#include "core/shopdb/code_proposal.h"
-#include "core/dictionary/dictionary.h"
 #include "core/base/interaction.h"
+#include "core/dictionary/dictionary.h"
 #include "core/money/rounding.h"
+#include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
 

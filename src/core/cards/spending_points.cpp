@@ -1,8 +1,8 @@
 #include "core/cards/spending_points.h"
 
-#include "core/settings/app_config.h"
 #include "core/base/interaction.h"
 #include "core/money/rounding.h"
+#include "core/settings/app_config.h"
 
 #include <QLocale>
 #include <QVector>

@@ -1,7 +1,7 @@
 #include "core/catalog/catalog_categories.h"
 
-#include "core/shopdb/code_proposal.h"
 #include "core/db/database.h"
+#include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
 

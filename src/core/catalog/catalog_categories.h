@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/catalog/save_outcome.h"
 #include "core/base/result.h"
+#include "core/catalog/save_outcome.h"
 
 #include <QString>
 #include <Qt>

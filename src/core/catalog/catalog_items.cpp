@@ -1,9 +1,9 @@
 #include "core/catalog/catalog_items.h"
 
 #include "core/catalog/commission_methods.h"
-#include "core/shopdb/code_proposal.h"
 #include "core/dictionary/dictionary.h"
 #include "core/money/rounding.h"
+#include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
 

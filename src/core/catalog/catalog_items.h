@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/result.h"
 #include "core/catalog/catalog_item.h"
 #include "core/catalog/save_outcome.h"
 #include "core/db/database.h"
-#include "core/base/result.h"
 
 #include <QString>
 

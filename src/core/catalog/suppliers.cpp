@@ -1,8 +1,8 @@
 #include "core/catalog/suppliers.h"
 
 #include "core/base/clock.h"
-#include "core/shopdb/code_proposal.h"
 #include "core/base/date_time.h"
+#include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,8 +5,10 @@ namespace velora {
 const QVector<DictCategory> &Dictionary::EditableCategories()
 {
     static const QVector<DictCategory> list = {
-        {Dict::Unit, QStringLiteral("计量单位")},       {Dict::Position, QStringLiteral("职务设置")},
-        {Dict::Department, QStringLiteral("部门设置")}, {Dict::Warehouse, QStringLiteral("仓库设置")},
+        {Dict::Unit, QStringLiteral("计量单位")},
+        {Dict::Position, QStringLiteral("职务设置")},
+        {Dict::Department, QStringLiteral("部门设置")},
+        {Dict::Warehouse, QStringLiteral("仓库设置")},
         {Dict::StockOutMethod, QStringLiteral("出库方式")},
         {Dict::StockInMethod, QStringLiteral("入库方式")},
     };
@@ -15,7 +17,9 @@ const QVector<DictCategory> &Dictionary::EditableCategories()
 
 QString Dictionary::NameSql(int dlb, const QString &column)
 {
-    return QStringLiteral("(SELECT NAME FROM BASE_DICT WHERE DLB=%1 AND BM=%2)").arg(dlb).arg(column);
+    return QStringLiteral("(SELECT NAME FROM BASE_DICT WHERE DLB=%1 AND BM=%2)")
+        .arg(dlb)
+        .arg(column);
 }
 
 QString Dictionary::name(int dlb, const QString &code) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/db/database.h"
 #include "core/base/result.h"
+#include "core/db/database.h"
 
 #include <QString>
 #include <QVector>
@@ -10,12 +10,12 @@ namespace velora {
 
 // Category numbers (DLB) of BASE_DICT that the code refers to by name.
 namespace Dict {
-constexpr int Sex = 1, Education = 2, Unit = 3, EmploymentKind = 4, Position = 5,
-              PositionState = 6, Warehouse = 7, CommissionMethod = 10, Department = 12,
-              StockInMethod = 13, StockDocState = 14, StockOutMethod = 15, IncomeExpenseType = 16,
-              CardCategory = 17, CustomerKind = 19, SlipState = 20, AppointmentState = 22,
-              CardState = 23, HairVolume = 31, HairQuality = 32, CurlDegree = 33,
-              Satisfaction = 34, PermType = 35, ExpectedStyle = 36, DyeType = 37, RosterMark = 99;
+constexpr int Sex = 1, Education = 2, Unit = 3, EmploymentKind = 4, Position = 5, PositionState = 6,
+              Warehouse = 7, CommissionMethod = 10, Department = 12, StockInMethod = 13,
+              StockDocState = 14, StockOutMethod = 15, IncomeExpenseType = 16, CardCategory = 17,
+              CustomerKind = 19, SlipState = 20, AppointmentState = 22, CardState = 23,
+              HairVolume = 31, HairQuality = 32, CurlDegree = 33, Satisfaction = 34, PermType = 35,
+              ExpectedStyle = 36, DyeType = 37, RosterMark = 99;
 }
 
 struct DictEntry

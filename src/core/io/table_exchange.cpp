@@ -1,8 +1,8 @@
 #include "core/io/table_exchange.h"
 
-#include "core/db/database.h"
 #include "core/base/date_time.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/xlsx_reader.h"
 #include "core/io/xlsx_writer.h"

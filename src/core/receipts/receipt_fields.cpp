@@ -1,8 +1,8 @@
 #include "core/receipts/receipt_fields.h"
 
 #include "core/db/database.h"
-#include "core/settings/shop_settings.h"
 #include "core/receipts/receipt_data.h"
+#include "core/settings/shop_settings.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "app_config.h"
 
-#include "core/settings/ini_file.h"
 #include "core/base/text_helpers.h"
+#include "core/settings/ini_file.h"
 
 namespace velora {
 
@@ -157,8 +157,8 @@ QString ReadSystemText(const QString &path, int kind)
 {
     IniFile ini;
     ini.load(path);
-    return HexToStr(ini.value(kSystem, kind == 1 ? QStringLiteral("Title")
-                                                 : QStringLiteral("Technology")));
+    return HexToStr(
+        ini.value(kSystem, kind == 1 ? QStringLiteral("Title") : QStringLiteral("Technology")));
 }
 
 } // namespace velora

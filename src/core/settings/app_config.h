@@ -39,7 +39,8 @@ struct AppConfig
     QString smsEcode;
     QString smsUser;
     QString smsPwd; // hex in the file
-    QString smsEndpoint; // key url: the provider's HTTP endpoint (docs/sms-gateway.md); edited by hand
+    QString
+        smsEndpoint; // key url: the provider's HTTP endpoint (docs/sms-gateway.md); edited by hand
     // [System]
     int frontCasher = 0;
     bool isHelp = false;

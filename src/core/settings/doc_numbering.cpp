@@ -1,8 +1,8 @@
 #include "doc_numbering.h"
 
-#include "core/db/database.h"
 #include "core/base/date_time.h"
 #include "core/base/text_helpers.h"
+#include "core/db/database.h"
 
 namespace velora {
 
@@ -71,11 +71,10 @@ Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, con
         where += QStringLiteral("RU_DATE >= ? AND RU_DATE < ?");
         values << day.first << day.last;
     }
-    const QString newest =
-        db.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ID DESC LIMIT 1")
-                      .arg(k.column, k.table, where),
-                  values)
-            .toString();
+    const QString newest = db.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ID DESC LIMIT 1")
+                                         .arg(k.column, k.table, where),
+                                     values)
+                               .toString();
 
     const QString datePart = rule.dateFormat.trimmed().isEmpty()
                                  ? QString()
@@ -100,10 +99,9 @@ Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, con
         }
     }
 
-    const QString existsSql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1")
-                                  .arg(k.table, k.column,
-                                       k.dlb ? QStringLiteral(" AND DLB = %1").arg(k.dlb)
-                                             : QString());
+    const QString existsSql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1")
+            .arg(k.table, k.column, k.dlb ? QStringLiteral(" AND DLB = %1").arg(k.dlb) : QString());
     for (;;) {
         const int digits = static_cast<int>(QString::number(serial).size());
         const QString number =

@@ -105,7 +105,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         }
         // Insert after the last key of the section, before trailing blank lines.
         qsizetype pos = s.lines.size();
-        while (pos > 0 && s.lines.at(pos - 1).key.isEmpty() && s.lines.at(pos - 1).raw.trimmed().isEmpty())
+        while (pos > 0 && s.lines.at(pos - 1).key.isEmpty() &&
+               s.lines.at(pos - 1).raw.trimmed().isEmpty())
             --pos;
         s.lines.insert(pos, Line{{}, key, value});
         return;

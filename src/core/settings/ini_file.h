@@ -23,8 +23,8 @@ public:
 private:
     struct Line
     {
-        QString raw;     // the line as read (kept for comments and blanks)
-        QString key;     // empty for comment/blank lines
+        QString raw; // the line as read (kept for comments and blanks)
+        QString key; // empty for comment/blank lines
         QString value;
     };
     struct Section

@@ -6,8 +6,9 @@ namespace velora {
 
 QString GetSetting(Database &db, const QString &item)
 {
-    return db.scalar(QStringLiteral("SELECT SVAL FROM BASE_SET WHERE ITEMS = ? ORDER BY ID ASC LIMIT 1"),
-                     {item})
+    return db
+        .scalar(QStringLiteral("SELECT SVAL FROM BASE_SET WHERE ITEMS = ? ORDER BY ID ASC LIMIT 1"),
+                {item})
         .toString();
 }
 

@@ -1,7 +1,7 @@
 #include "login_service.h"
 
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/shopdb/seed.h"
 
 namespace velora {
@@ -17,8 +17,8 @@ QStringList LoginService::loginNames() const
 
 bool LoginService::verifyPassword(const QString &loginName, const QString &password) const
 {
-    const QVariant stored =
-        m_db.scalar(QStringLiteral("SELECT PWD FROM BASE_USER WHERE NAME = ? LIMIT 1"), {loginName});
+    const QVariant stored = m_db.scalar(
+        QStringLiteral("SELECT PWD FROM BASE_USER WHERE NAME = ? LIMIT 1"), {loginName});
     if (!stored.isValid())
         return false;
     return PasswordHash::verify(password, stored.toString());
@@ -41,8 +41,7 @@ LoginOutcome LoginService::tryLogin(const QString &loginName, const QString &pas
         out.kind = LoginOutcome::Success;
         out.loginName = loginName;
         out.userName = userNameOf(loginName);
-        out.mustChangePassword =
-            loginName == u"admin" && password == InitialAdminPassword();
+        out.mustChangePassword = loginName == u"admin" && password == InitialAdminPassword();
         return out;
     }
     if (m_failures < 3) {

@@ -13,9 +13,9 @@ struct LoginOutcome
 {
     enum Kind { Success, WrongPassword, TooManyFailures };
     Kind kind = WrongPassword;
-    QString message;         // "密码错误" or "出错3次，请重新登陆" when refused
-    QString loginName;       // CurLoginName
-    QString userName;        // CurUserName: the linked employee's name
+    QString message;   // "密码错误" or "出错3次，请重新登陆" when refused
+    QString loginName; // CurLoginName
+    QString userName;  // CurUserName: the linked employee's name
     bool mustChangePassword = false; // admin still has the initial password
 };
 

@@ -22,14 +22,38 @@ QString ShopFolder::resolve(const QString &programDir)
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString ShopFolder::dataDir() const { return m_root + QStringLiteral("/data"); }
-QString ShopFolder::databasePath() const { return dataDir() + QStringLiteral("/Velora.db"); }
-QString ShopFolder::smsDatabasePath() const { return dataDir() + QStringLiteral("/sms.db"); }
-QString ShopFolder::configPath() const { return m_root + QStringLiteral("/config.ini"); }
-QString ShopFolder::reportDir() const { return m_root + QStringLiteral("/Report"); }
-QString ShopFolder::photoDir() const { return m_root + QStringLiteral("/Photo"); }
-QString ShopFolder::backupDir() const { return m_root + QStringLiteral("/Backup"); }
-QString ShopFolder::logPath() const { return m_root + QStringLiteral("/velora.log"); }
+QString ShopFolder::dataDir() const
+{
+    return m_root + QStringLiteral("/data");
+}
+QString ShopFolder::databasePath() const
+{
+    return dataDir() + QStringLiteral("/Velora.db");
+}
+QString ShopFolder::smsDatabasePath() const
+{
+    return dataDir() + QStringLiteral("/sms.db");
+}
+QString ShopFolder::configPath() const
+{
+    return m_root + QStringLiteral("/config.ini");
+}
+QString ShopFolder::reportDir() const
+{
+    return m_root + QStringLiteral("/Report");
+}
+QString ShopFolder::photoDir() const
+{
+    return m_root + QStringLiteral("/Photo");
+}
+QString ShopFolder::backupDir() const
+{
+    return m_root + QStringLiteral("/Backup");
+}
+QString ShopFolder::logPath() const
+{
+    return m_root + QStringLiteral("/velora.log");
+}
 
 bool ShopFolder::ensure(QString *error) const
 {

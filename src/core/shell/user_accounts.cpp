@@ -1,7 +1,7 @@
 #include "core/shell/user_accounts.h"
 
-#include "core/dictionary/dictionary.h"
 #include "core/base/password_hash.h"
+#include "core/dictionary/dictionary.h"
 #include "core/shell/permissions.h"
 
 namespace velora {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/db/database.h"
 #include "core/base/result.h"
+#include "core/db/database.h"
 #include "core/shell/menu_tree.h"
 
 #include <QSet>

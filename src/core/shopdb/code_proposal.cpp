@@ -16,9 +16,9 @@ struct CodeTableInfo
 };
 
 constexpr CodeTableInfo kTables[] = {
-    {CodeTable::Category, u"BASE_LB", u"L"},    {CodeTable::ServiceItem, u"BASE_FW", u"F"},
-    {CodeTable::Product, u"BASE_CP", u"P"},     {CodeTable::Supplier, u"BASE_CJ", u"C"},
-    {CodeTable::Employee, u"BASE_YG", u"Y"},    {CodeTable::CardType, u"BASE_CARD", u"H"},
+    {CodeTable::Category, u"BASE_LB", u"L"}, {CodeTable::ServiceItem, u"BASE_FW", u"F"},
+    {CodeTable::Product, u"BASE_CP", u"P"},  {CodeTable::Supplier, u"BASE_CJ", u"C"},
+    {CodeTable::Employee, u"BASE_YG", u"Y"}, {CodeTable::CardType, u"BASE_CARD", u"H"},
 };
 
 const CodeTableInfo &infoOf(CodeTable table)

@@ -1,7 +1,7 @@
 #include "core/shopdb/seed.h"
 
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/shopdb/seed_nodes.h"
 
 namespace velora {
@@ -94,10 +94,10 @@ void seedSettings(Database &db)
     // A new shop prints the customer receipt on 58 × 140 mm paper with 2 mm
     // margins, the common front-desk roll.
     const Item items[] = {
-        {u"SYPT", u"0"},        {u"SMSTY1", u"0"},     {u"SMSTY2", u"0"},
-        {u"SMSTY3", u"0"},      {u"PT_SY", u"1"},      {u"PaperWidth", u"58"},
-        {u"PaperHeight", u"140"}, {u"TopMargin", u"2"}, {u"BottomMargin", u"2"},
-        {u"LeftMargin", u"2"},  {u"RightMargin", u"2"},
+        {u"SYPT", u"0"},          {u"SMSTY1", u"0"},      {u"SMSTY2", u"0"},
+        {u"SMSTY3", u"0"},        {u"PT_SY", u"1"},       {u"PaperWidth", u"58"},
+        {u"PaperHeight", u"140"}, {u"TopMargin", u"2"},   {u"BottomMargin", u"2"},
+        {u"LeftMargin", u"2"},    {u"RightMargin", u"2"},
     };
     for (const Item &i : items)
         db.insert(QStringLiteral("INSERT INTO BASE_SET (ITEMS, SVAL) VALUES (?, ?)"),

@@ -1,10 +1,10 @@
 #include "core/sms/auto_message.h"
 
-#include "core/settings/app_config.h"
-#include "core/db/database.h"
 #include "core/base/interaction.h"
-#include "core/settings/shop_settings.h"
 #include "core/base/text_helpers.h"
+#include "core/db/database.h"
+#include "core/settings/app_config.h"
+#include "core/settings/shop_settings.h"
 #include "core/sms/sms_gateway.h"
 #include "core/sms/sms_template.h"
 

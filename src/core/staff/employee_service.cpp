@@ -1,9 +1,9 @@
 #include "core/staff/employee_service.h"
 
 #include "core/base/clock.h"
-#include "core/shopdb/code_proposal.h"
 #include "core/base/date_time.h"
 #include "core/dictionary/dictionary.h"
+#include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "ui/cards/card_type_set_form.h"
 
 #include "core/cards/spending_points.h"
-#include "core/settings/app_config.h"
 #include "core/dictionary/dictionary.h"
 #include "core/money/rounding.h"
+#include "core/settings/app_config.h"
 #include "core/shell/shop_folder.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_discount_page.h"

@@ -1,10 +1,10 @@
 #include "ui/catalog/catalog_item_form.h"
 
+#include "core/base/pinyin_initials.h"
 #include "core/catalog/catalog_categories.h"
 #include "core/catalog/commission_methods.h"
 #include "core/catalog/suppliers.h"
 #include "core/dictionary/dictionary.h"
-#include "core/base/pinyin_initials.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 

@@ -1,9 +1,9 @@
 #include "ui/dictionary/data_dictionary_form.h"
 
+#include "ui/staff/dept_info_set_form.h"
 #include "ui/widgets/commit_open_editor.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
-#include "ui/staff/dept_info_set_form.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "core/base/clock.h"
 #include "core/db/database.h"
-#include "core/settings/shop_settings.h"
 #include "core/maintenance/backup.h"
+#include "core/settings/shop_settings.h"
 #include "core/shell/shop_folder.h"
 #include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/message_box.h"

@@ -5,8 +5,8 @@
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_layout.h"
 #include "core/receipts/receipt_template_store.h"
-#include "ui/widgets/message_box.h"
 #include "ui/receipts/receipt_page_view.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "ui/receipts/receipt_preview_form.h"
 
-#include "ui/widgets/message_box.h"
 #include "ui/receipts/receipt_printer.h"
 #include "ui/receipts/receipt_renderer.h"
+#include "ui/widgets/message_box.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -70,7 +70,7 @@ void TChangeLoginPwdForm::confirm()
                                            m_repeatEdit->text());
     MessageBox::info(this, st.message);
     if (!st.ok) {
-        QLineEdit *field = st.field == u"new" ? m_newEdit
+        QLineEdit *field = st.field == u"new"      ? m_newEdit
                            : st.field == u"repeat" ? m_repeatEdit
                                                    : m_oldEdit;
         field->setFocus();

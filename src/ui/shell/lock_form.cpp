@@ -17,8 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace velora {
 
 TLockForm::TLockForm(UiContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_ctx(ctx)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_ctx(ctx)
 {
     setWindowTitle(u"屏幕锁定"_s);
     setModal(true);

@@ -1,8 +1,8 @@
 #include "ui/shell/login_form.h"
 
+#include "ui/shell/change_login_pwd_form.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
-#include "ui/shell/change_login_pwd_form.h"
 
 #include <QComboBox>
 #include <QFormLayout>

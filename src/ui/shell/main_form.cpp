@@ -5,16 +5,16 @@
 
 #include "core/base/clock.h"
 #include "core/db/database.h"
-#include "core/shopdb/seed_nodes.h"
 #include "core/shell/menu_tree.h"
 #include "core/shell/shop_folder.h"
-#include "ui/widgets/message_box.h"
-#include "ui/widgets/ui_context.h"
+#include "core/shopdb/seed_nodes.h"
 #include "ui/shell/lock_form.h"
 #include "ui/shell/login_form.h"
 #include "ui/shell/shell_state.h"
 #include "ui/shell/sys_exit_form.h"
 #include "ui/shell/tidewell_launcher.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -138,11 +138,10 @@ QVector<Page> pages()
                   {u"员工管理"_s, u"NB_3"_s},
                   {u"供应商"_s, u"NB_4"_s}},
                  {}});
-    list.append({u"常用工具"_s,
-                 {{u"顾客预约"_s, u"N3_4"_s},
-                  {u"数据备份"_s, u"NC_7"_s},
-                  {u"发送短信"_s, kSmsProgram}},
-                 {}});
+    list.append(
+        {u"常用工具"_s,
+         {{u"顾客预约"_s, u"N3_4"_s}, {u"数据备份"_s, u"NC_7"_s}, {u"发送短信"_s, kSmsProgram}},
+         {}});
     return list;
 }
 
@@ -343,12 +342,11 @@ QWidget *TMainForm::buildReminderPanel()
     auto *phoneButton = new QPushButton(u"常用电话号码"_s, panel);
     phoneButton->setAccessibleName(phoneButton->text());
     phoneButton->setAutoDefault(false);
-    connect(phoneButton, &QPushButton::clicked, this,
-            [this] {
-                runNode(NodeDispatcher::phoneBookKey());
-                // The panel shows what the phone book window left behind.
-                loadPhoneBook();
-            });
+    connect(phoneButton, &QPushButton::clicked, this, [this] {
+        runNode(NodeDispatcher::phoneBookKey());
+        // The panel shows what the phone book window left behind.
+        loadPhoneBook();
+    });
     layout->addSpacing(8);
     layout->addWidget(phoneButton);
 

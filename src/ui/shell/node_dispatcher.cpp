@@ -1,15 +1,13 @@
 #include "ui/shell/node_dispatcher.h"
 
-#include "core/shopdb/seed_nodes.h"
 #include "core/shell/permissions.h"
+#include "core/shopdb/seed_nodes.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/catalog/product_set_form.h"
 #include "ui/catalog/provider_info_list_form.h"
 #include "ui/catalog/service_item_set_form.h"
 #include "ui/catalog/shop_info_set_form.h"
 #include "ui/catalog/tel_form.h"
-#include "ui/widgets/message_box.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/dictionary/data_dictionary_form.h"
 #include "ui/maintenance/sys_backup_form.h"
 #include "ui/shell/about_box.h"
@@ -17,6 +15,8 @@
 #include "ui/shell/shell_state.h"
 #include "ui/shell/sys_user_manager_form.h"
 #include "ui/staff/employee_info_set_form.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_context.h"
 
 #include <algorithm>
 
@@ -29,8 +29,7 @@ namespace {
 const QString kAbout = u"ND_1"_s;
 
 // Opens a window class that takes the shared context, modally, and frees it.
-template <typename Form>
-NodeDispatcher::Opener modal(UiContext &ctx)
+template <typename Form> NodeDispatcher::Opener modal(UiContext &ctx)
 {
     return [&ctx](QWidget *parent) {
         Form form(ctx, parent);

@@ -1,9 +1,9 @@
 #include "ui/shell/sys_user_manager_form.h"
 
 #include "core/shell/user_accounts.h"
+#include "ui/shell/sys_user_manager_info_form.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
-#include "ui/shell/sys_user_manager_info_form.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "ui/widgets/frozen_columns.h"
 
-#include "ui/widgets/ui_context.h"
 #include "ui/staff/employee_info_form.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

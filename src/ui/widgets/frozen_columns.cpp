@@ -45,7 +45,8 @@ FrozenColumns::FrozenColumns(QTableView *grid, int count)
         connect(grid->model(), &QAbstractItemModel::columnsInserted, this, &FrozenColumns::refresh);
         connect(grid->model(), &QAbstractItemModel::modelReset, this, &FrozenColumns::refresh);
         connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &FrozenColumns::refresh);
-        connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, &FrozenColumns::refresh);
+        connect(grid->model(), &QAbstractItemModel::headerDataChanged, this,
+                &FrozenColumns::refresh);
     }
     grid->installEventFilter(this);
     refresh();
@@ -54,8 +55,10 @@ FrozenColumns::FrozenColumns(QTableView *grid, int count)
 void FrozenColumns::refresh()
 {
     // Same row heights as the grid, so the frozen cells line up with the rest.
-    m_overlay->verticalHeader()->setMinimumSectionSize(m_grid->verticalHeader()->minimumSectionSize());
-    m_overlay->verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
+    m_overlay->verticalHeader()->setMinimumSectionSize(
+        m_grid->verticalHeader()->minimumSectionSize());
+    m_overlay->verticalHeader()->setDefaultSectionSize(
+        m_grid->verticalHeader()->defaultSectionSize());
     const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
     for (int r = 0; r < rows; ++r)
         m_overlay->setRowHeight(r, m_grid->rowHeight(r));

@@ -13,10 +13,10 @@ namespace velora {
 QString ChooseXlsxSavePath(QWidget *parent, const QString &proposedPath, const QString &filter,
                            const SavePathChooser &chooser)
 {
-    const QString path = chooser ? chooser(parent, proposedPath)
-                                 : QFileDialog::getSaveFileName(parent, u"另存为"_s, proposedPath,
-                                                                filter, nullptr,
-                                                                QFileDialog::DontConfirmOverwrite);
+    const QString path =
+        chooser ? chooser(parent, proposedPath)
+                : QFileDialog::getSaveFileName(parent, u"另存为"_s, proposedPath, filter, nullptr,
+                                               QFileDialog::DontConfirmOverwrite);
     return path.isEmpty() ? path : WithXlsxSuffix(path);
 }
 

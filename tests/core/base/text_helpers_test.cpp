@@ -1,6 +1,6 @@
-#include "core/money/rounding.h"
 #include "core/base/pinyin_initials.h"
 #include "core/base/text_helpers.h"
+#include "core/money/rounding.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,9 @@ TEST(TextHelpers, HexConversions)
         qint64 value;
     };
     const Case cases[] = {
-        {QStringLiteral("1f"), 31},   {QString(), 0},           {QStringLiteral(" FF "), 255},
-        {QStringLiteral("G1"), 1},    {QStringLiteral("100"), 256},
+        {QStringLiteral("1f"), 31},    {QString(), 0},
+        {QStringLiteral(" FF "), 255}, {QStringLiteral("G1"), 1},
+        {QStringLiteral("100"), 256},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HexToInt(c.text), c.value) << c.text.toStdString();

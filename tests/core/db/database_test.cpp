@@ -1,5 +1,5 @@
-#include "core/db/database.h"
 #include "core/base/date_time.h"
+#include "core/db/database.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 

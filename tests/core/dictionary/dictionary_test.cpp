@@ -35,8 +35,10 @@ TEST(Dictionary, MissingEntryGivesEmptyName)
     EXPECT_EQ(dict.name(17, QStringLiteral("4711")), QString());
     EXPECT_EQ(dict.name(999, QStringLiteral("1001")), QString());
     // The display-name fragment works inside a list query too.
-    shop.db().exec(QStringLiteral("INSERT INTO BASE_CARD (BM, NAME, LB) VALUES ('H1', '金卡', '9999')"));
-    const QVariant name = shop.db().scalar(
-        QStringLiteral("SELECT %1 FROM BASE_CARD WHERE BM = 'H1'").arg(Dictionary::NameSql(17, QStringLiteral("BASE_CARD.LB"))));
+    shop.db().exec(
+        QStringLiteral("INSERT INTO BASE_CARD (BM, NAME, LB) VALUES ('H1', '金卡', '9999')"));
+    const QVariant name =
+        shop.db().scalar(QStringLiteral("SELECT %1 FROM BASE_CARD WHERE BM = 'H1'")
+                             .arg(Dictionary::NameSql(17, QStringLiteral("BASE_CARD.LB"))));
     EXPECT_TRUE(name.isNull());
 }

@@ -1,8 +1,8 @@
 // Master data exchanged with workbooks: the readers behind import (.xls and
 // .xlsx), export to .xlsx, and import with its skipping and refusals. Fixture
 // workbooks are written by the tests themselves (support/spreadsheet_fixtures).
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/io/exchange_kind.h"
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/table_exchange.h"

@@ -1,6 +1,6 @@
 #include "core/db/database.h"
-#include "core/settings/shop_settings.h"
 #include "core/maintenance/backup.h"
+#include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 

@@ -37,21 +37,27 @@ TEST(DemoShop, BuildsAConsistentSalon)
         {"slip lines without a slip",
          QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE DNO NOT IN (SELECT DNO FROM XS_DAN)")},
         {"service lines of unknown services",
-         QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE CP_LB = '1001' AND BM NOT IN (SELECT BM FROM BASE_FW)")},
+         QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE CP_LB = '1001' AND BM NOT IN (SELECT BM "
+                        "FROM BASE_FW)")},
         {"product lines of unknown products",
-         QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE CP_LB = '1002' AND BM NOT IN (SELECT BM FROM BASE_CP)")},
+         QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE CP_LB = '1002' AND BM NOT IN (SELECT BM "
+                        "FROM BASE_CP)")},
         {"members of unknown card types",
-         QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KST <> '0' AND HYCARD NOT IN (SELECT BM FROM BASE_CARD)")},
+         QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KST <> '0' AND HYCARD NOT IN (SELECT "
+                        "BM FROM BASE_CARD)")},
         {"services in unknown categories",
-         QStringLiteral("SELECT COUNT(*) FROM BASE_FW WHERE FLB NOT IN (SELECT BM FROM BASE_LB WHERE FTYPE = 2)")},
+         QStringLiteral("SELECT COUNT(*) FROM BASE_FW WHERE FLB NOT IN (SELECT BM FROM BASE_LB "
+                        "WHERE FTYPE = 2)")},
         {"card log rows of unknown cards",
-         QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO NOT IN (SELECT CARDNO FROM BASE_KH)")},
+         QStringLiteral(
+             "SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO NOT IN (SELECT CARDNO FROM BASE_KH)")},
         {"settled slips whose payments do not add up",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002' AND "
                         "ABS(M_XJ + M_HY + M_XY + M_DJ + M_DX + M_MD - M_YS) > 0.005")},
         {"slips whose total differs from their lines",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN d WHERE ABS(d.M_HJ - (SELECT IFNULL(SUM("
-                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE c.CP_COU * c.CP_JG * c.CP_YH END), 0) "
+                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE c.CP_COU * "
+                        "c.CP_JG * c.CP_YH END), 0) "
                         "FROM XS_CPS c WHERE c.DNO = d.DNO)) > 0.01")},
         {"members with a negative balance",
          QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KYE < 0")},

@@ -1,9 +1,9 @@
 // Filling a template's texts: variables, dataset columns, number formats, and
 // the shop's own lines.
-#include "core/settings/shop_settings.h"
 #include "core/receipts/receipt_data.h"
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_template_store.h"
+#include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 

@@ -1,10 +1,10 @@
 // Placing a template on paper: bands repeated per row, pages chosen by the
 // settings, the shop's paper size and margins, and sheets that overflow.
-#include "core/settings/shop_settings.h"
 #include "core/receipts/receipt_data.h"
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_layout.h"
 #include "core/receipts/receipt_template_store.h"
+#include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 

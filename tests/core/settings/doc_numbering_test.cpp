@@ -17,7 +17,8 @@ void addSlip(Database &db, const QString &dno, const QString &date)
 
 void addStockDoc(Database &db, int dlb, const QString &dno, const QString &date)
 {
-    db.insert(QStringLiteral("INSERT INTO JXC_DAN (DLB, RU_DNO, RU_DATE, DSTATUS) VALUES (?, ?, ?, '1001')"),
+    db.insert(QStringLiteral(
+                  "INSERT INTO JXC_DAN (DLB, RU_DNO, RU_DATE, DSTATUS) VALUES (?, ?, ?, '1001')"),
               {dlb, dno, date});
 }
 
@@ -41,18 +42,40 @@ TEST(DocNumbering, SerialRules)
     const DocNoRule running{QStringLiteral("XS"), QStringLiteral("YYYYMMDD"), 4, false};
     const Case cases[] = {
         {"first slip of the day", daily, {}, {}, QStringLiteral("XS202612110001")},
-        {"next slip", daily, {QStringLiteral("XS202612110001")}, {kToday}, QStringLiteral("XS202612110002")},
-        {"daily restart after yesterday", daily, {QStringLiteral("XS202612100042")}, {kYesterday},
+        {"next slip",
+         daily,
+         {QStringLiteral("XS202612110001")},
+         {kToday},
+         QStringLiteral("XS202612110002")},
+        {"daily restart after yesterday",
+         daily,
+         {QStringLiteral("XS202612100042")},
+         {kYesterday},
          QStringLiteral("XS202612110001")},
-        {"running serial continues", running, {QStringLiteral("XS202612100042")}, {kYesterday},
+        {"running serial continues",
+         running,
+         {QStringLiteral("XS202612100042")},
+         {kYesterday},
          QStringLiteral("XS202612110043")},
-        {"missing width gives one digit", {QString(), QString(), 1, false}, {}, {}, QStringLiteral("1")},
-        {"width grown from 3 to 4", running, {QStringLiteral("XS20261211007")}, {kToday},
+        {"missing width gives one digit",
+         {QString(), QString(), 1, false},
+         {},
+         {},
+         QStringLiteral("1")},
+        {"width grown from 3 to 4",
+         running,
+         {QStringLiteral("XS20261211007")},
+         {kToday},
          QStringLiteral("XS202612111008")},
-        {"serial outgrows width: widened, not repeated", daily, {QStringLiteral("XS202612119999")},
-         {kToday}, QStringLiteral("XS2026121110000")},
-        {"widened serial continues", daily,
-         {QStringLiteral("XS202612119999"), QStringLiteral("XS2026121110000")}, {kToday, kToday},
+        {"serial outgrows width: widened, not repeated",
+         daily,
+         {QStringLiteral("XS202612119999")},
+         {kToday},
+         QStringLiteral("XS2026121110000")},
+        {"widened serial continues",
+         daily,
+         {QStringLiteral("XS202612119999"), QStringLiteral("XS2026121110000")},
+         {kToday, kToday},
          QStringLiteral("XS2026121110001")},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,6 @@
+#include "core/base/text_helpers.h"
 #include "core/settings/app_config.h"
 #include "core/settings/shop_settings.h"
-#include "core/base/text_helpers.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -35,7 +35,8 @@ TEST(ShopSettings, SetSettingKeepsOneRowAndMissingItemsReadEmpty)
     SetSetting(db, QStringLiteral("TX1"), QStringLiteral("1"));
     SetSetting(db, QStringLiteral("TX1"), QStringLiteral("0"));
     SetSetting(db, QStringLiteral("TX1"), QStringLiteral("1"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM BASE_SET WHERE ITEMS = 'TX1'")).toInt(), 1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM BASE_SET WHERE ITEMS = 'TX1'")).toInt(), 1);
     EXPECT_EQ(GetSetting(db, QStringLiteral("TX1")), QStringLiteral("1"));
     const QString quoted = QStringLiteral("会员'卡\"余额#$@&");
     SetSetting(db, QStringLiteral("SMSC1"), quoted);

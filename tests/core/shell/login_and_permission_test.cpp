@@ -1,5 +1,5 @@
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/shell/login_service.h"
 #include "core/shell/permissions.h"
 #include "support/qt_printers.h"
@@ -169,20 +169,21 @@ TEST(CheckPermission, GateByAccountAndNode)
         bool passes;
     };
     const Case cases[] = {
-        {u"admin", u"N1_1", true},   {u"admin", u"NC_8", true},
-        {u"admin", u"XX_9", false},  // unknown node, even for admin
-        {u"clerk", u"N2_3", true},   {u"clerk", u"NC_4", true},
-        {u"clerk", u"N2_4", false},  // not granted
-        {u"clerk", u"N5_4", true},   // not grantable: open to every account
-        {u"clerk", u"XX_9", false},  {u"", u"N2_3", false},
-        {u"", u"N5_4", false},       // nobody logged in
-        {u"ghost", u"N2_3", false},  // account deleted meanwhile
-        {u"clerk", u"n2_3", false},  // keys are exact
+        {u"admin", u"N1_1", true},  {u"admin", u"NC_8", true},
+        {u"admin", u"XX_9", false}, // unknown node, even for admin
+        {u"clerk", u"N2_3", true},  {u"clerk", u"NC_4", true},
+        {u"clerk", u"N2_4", false}, // not granted
+        {u"clerk", u"N5_4", true},  // not grantable: open to every account
+        {u"clerk", u"XX_9", false}, {u"", u"N2_3", false},
+        {u"", u"N5_4", false},      // nobody logged in
+        {u"ghost", u"N2_3", false}, // account deleted meanwhile
+        {u"clerk", u"n2_3", false}, // keys are exact
     };
     for (const Case &c : cases)
         EXPECT_EQ(CheckPermission(db, QString::fromUtf16(c.login), QString::fromUtf16(c.node)),
                   c.passes)
-            << QString::fromUtf16(c.login).toStdString() << " " << QString::fromUtf16(c.node).toStdString();
+            << QString::fromUtf16(c.login).toStdString() << " "
+            << QString::fromUtf16(c.node).toStdString();
 
     // Deleting the node row withdraws it from everyone.
     db.change(u"DELETE FROM BASE_DTQX WHERE fcNodeId = 'N2_3'"_s);
@@ -198,8 +199,7 @@ TEST(CheckPermission, GrantListIsReadAsNumbersNotText)
     const int id = db.scalar(u"SELECT ID FROM BASE_DTQX WHERE fcNodeId = 'N2_4'"_s).toInt();
     // "1<id>" and "<id>0" contain the ID as text but not as a number.
     db.insert(u"INSERT INTO BASE_USER (NAME, PWD, QX) VALUES (?, ?, ?)"_s,
-              {u"temp"_s, PasswordHash::make(u"x"_s),
-               u"1%1, %10 ,x"_s.arg(id)});
+              {u"temp"_s, PasswordHash::make(u"x"_s), u"1%1, %10 ,x"_s.arg(id)});
     EXPECT_FALSE(CheckPermission(db, u"temp"_s, u"N2_4"_s));
     db.change(u"UPDATE BASE_USER SET QX = ? WHERE NAME = 'temp'"_s, {u"3, %1"_s.arg(id)});
     EXPECT_TRUE(CheckPermission(db, u"temp"_s, u"N2_4"_s));

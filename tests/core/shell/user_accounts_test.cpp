@@ -1,5 +1,5 @@
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/shell/login_service.h"
 #include "core/shell/menu_tree.h"
 #include "core/shell/permissions.h"

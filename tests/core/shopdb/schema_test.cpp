@@ -1,5 +1,5 @@
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "core/shopdb/schema.h"
 #include "core/shopdb/seed.h"
 #include "support/qt_printers.h"
@@ -526,9 +526,9 @@ TEST(Seed, StartingRowsOfTheOtherTables)
     EXPECT_EQ(marks, words(u"1001 9001 9002 9003 9004 9005 9006 9007 9008 9009 9010"));
 
     const std::pair<const char16_t *, const char16_t *> settings[] = {
-        {u"SYPT", u"0"},       {u"SMSTY1", u"0"},      {u"SMSTY2", u"0"},    {u"SMSTY3", u"0"},
-        {u"PT_SY", u"1"},      {u"PaperWidth", u"58"}, {u"PaperHeight", u"140"},
-        {u"TopMargin", u"2"},  {u"LeftMargin", u"2"},
+        {u"SYPT", u"0"},          {u"SMSTY1", u"0"},    {u"SMSTY2", u"0"},
+        {u"SMSTY3", u"0"},        {u"PT_SY", u"1"},     {u"PaperWidth", u"58"},
+        {u"PaperHeight", u"140"}, {u"TopMargin", u"2"}, {u"LeftMargin", u"2"},
     };
     for (const auto &[item, value] : settings)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT SVAL FROM BASE_SET WHERE ITEMS = ?"),

@@ -1,6 +1,6 @@
 #include "core/settings/app_config.h"
-#include "core/sms/sms_http_gateway.h"
 #include "core/sms/sms_account_service.h"
+#include "core/sms/sms_http_gateway.h"
 #include "core/sms/sms_test_support.h"
 #include "smssim/sms_simulator.h"
 #include "support/qt_printers.h"

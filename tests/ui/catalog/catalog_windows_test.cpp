@@ -8,10 +8,10 @@
 #include "ui/catalog/service_item_add_form.h"
 #include "ui/catalog/service_item_set_form.h"
 #include "ui/catalog/service_project_set_form.h"
-#include "ui/widgets/exchange_dialogs.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/exchange_dialogs.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

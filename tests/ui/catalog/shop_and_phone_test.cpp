@@ -3,10 +3,10 @@
 #include "support/window_test_helpers.h"
 #include "ui/catalog/shop_info_set_form.h"
 #include "ui/catalog/tel_form.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 #include "core/dictionary/dictionary.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/dictionary/data_dictionary_form.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 #include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/maintenance/sys_backup_form.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QDir>
 #include <QFile>

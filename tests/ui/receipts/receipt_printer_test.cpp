@@ -3,10 +3,10 @@
 // a sale, and the preview window's print and PDF buttons.
 #include "ui/receipts/receipt_printer.h"
 
-#include "core/settings/app_config.h"
-#include "core/settings/shop_settings.h"
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_template_store.h"
+#include "core/settings/app_config.h"
+#include "core/settings/shop_settings.h"
 #include "support/pdf_text.h"
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"

@@ -19,9 +19,7 @@ class LockAndPasswordTest : public ShellFixture
 protected:
     QString storedPassword(const QString &login)
     {
-        return shop.db()
-            .scalar(u"SELECT PWD FROM BASE_USER WHERE NAME = ?"_s, {login})
-            .toString();
+        return shop.db().scalar(u"SELECT PWD FROM BASE_USER WHERE NAME = ?"_s, {login}).toString();
     }
 };
 

@@ -40,11 +40,10 @@ protected:
     QStringList dispatchedBy(TMainForm &form, const std::function<void()> &action)
     {
         QStringList seen;
-        const auto conn = QObject::connect(
-            &form.dispatcher(), &NodeDispatcher::dispatched,
-            [&seen](const QString &key, Outcome outcome) {
-                seen << key + u'=' + QString::number(int(outcome));
-            });
+        const auto conn = QObject::connect(&form.dispatcher(), &NodeDispatcher::dispatched,
+                                           [&seen](const QString &key, Outcome outcome) {
+                                               seen << key + u'=' + QString::number(int(outcome));
+                                           });
         action();
         QObject::disconnect(conn);
         return seen;
@@ -250,12 +249,11 @@ TEST_F(MainFormTest, ReminderPanelPhoneBookAndClock)
         whenModal<TTelForm>([](TTelForm *w) { w->reject(); });
         QTest::mouseClick(findButton(panel, u"常用电话号码"_s), Qt::LeftButton);
     });
-    EXPECT_EQ(seen, (QStringList{is(u"N3_5"_s, Outcome::NotAvailable),
-                                 is(u"N6_F"_s, Outcome::NotAvailable),
-                                 is(u"N3_7"_s, Outcome::NotAvailable),
-                                 is(u"N3_8"_s, Outcome::NotAvailable),
-                                 is(u"N3_A"_s, Outcome::NotAvailable),
-                                 is(NodeDispatcher::phoneBookKey(), Outcome::Opened)}));
+    EXPECT_EQ(seen, (QStringList{
+                        is(u"N3_5"_s, Outcome::NotAvailable), is(u"N6_F"_s, Outcome::NotAvailable),
+                        is(u"N3_7"_s, Outcome::NotAvailable), is(u"N3_8"_s, Outcome::NotAvailable),
+                        is(u"N3_A"_s, Outcome::NotAvailable),
+                        is(NodeDispatcher::phoneBookKey(), Outcome::Opened)}));
 
     auto *phones = form.findChild<QTreeWidget *>(u"phoneBook"_s);
     EXPECT_EQ(phones->headerItem()->text(0), u"联系人"_s);
@@ -394,14 +392,15 @@ TEST_F(MainFormTest, ToolBarButtonsAndTheSmsProgram)
                                      u"锁屏"_s, u"短信群发"_s, u"操作向导"_s}));
     EXPECT_EQ(bar->widgetForAction(bar->actions().at(4))->accessibleName(), u"锁屏"_s);
 
-    EXPECT_EQ(dispatchedBy(form,
-                           [&] {
-                               bar->actions().at(0)->trigger();
-                               bar->actions().at(1)->trigger();
-                               bar->actions().at(2)->trigger();
-                           }),
-              (QStringList{is(u"N1_1"_s, Outcome::NotAvailable), is(u"N1_2"_s, Outcome::NotAvailable),
-                           is(u"N2_1"_s, Outcome::NotAvailable)}));
+    EXPECT_EQ(
+        dispatchedBy(form,
+                     [&] {
+                         bar->actions().at(0)->trigger();
+                         bar->actions().at(1)->trigger();
+                         bar->actions().at(2)->trigger();
+                     }),
+        (QStringList{is(u"N1_1"_s, Outcome::NotAvailable), is(u"N1_2"_s, Outcome::NotAvailable),
+                     is(u"N2_1"_s, Outcome::NotAvailable)}));
 
     const QString dir = shop.path(u"bin"_s);
     form.setProgramDir(dir);

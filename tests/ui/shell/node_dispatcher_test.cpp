@@ -173,6 +173,6 @@ TEST(TidewellLauncherTest, StartsTheProgramBesideUsOrSaysItIsMissing)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     st = launcher.start();
     EXPECT_TRUE(st.ok) << st.message.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(dir.filePath(u"started.txt"_s)); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(dir.filePath(u"started.txt"_s)); }, 5000));
 }

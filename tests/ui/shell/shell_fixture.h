@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/db/database.h"
 #include "core/base/password_hash.h"
+#include "core/db/database.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 #include "support/window_test_helpers.h"
+#include "ui/shell/shell_state.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
-#include "ui/shell/shell_state.h"
 
 #include <QApplication>
 
@@ -47,8 +47,7 @@ protected:
     {
         Database &db = shop.db();
         const QString code = QStringLiteral("Y%1").arg(login);
-        db.insert(QStringLiteral("INSERT INTO BASE_YG (BM, NAME) VALUES (?, ?)"),
-                  {code, employee});
+        db.insert(QStringLiteral("INSERT INTO BASE_YG (BM, NAME) VALUES (?, ?)"), {code, employee});
         QStringList ids;
         for (const QString &key : grantedKeys)
             ids << db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"), {key})

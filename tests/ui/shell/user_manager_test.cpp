@@ -3,10 +3,10 @@
 #include "core/shell/login_service.h"
 #include "core/shell/permissions.h"
 #include "ui/catalog/shop_info_set_form.h"
-#include "ui/widgets/admin_pwd_check_form.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/sys_user_manager_form.h"
 #include "ui/shell/sys_user_manager_info_form.h"
+#include "ui/widgets/admin_pwd_check_form.h"
 
 #include <QComboBox>
 #include <QGroupBox>

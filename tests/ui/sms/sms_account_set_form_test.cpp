@@ -3,8 +3,8 @@
 #include "core/sms/sms_http_gateway.h"
 #include "smssim/sms_simulator.h"
 #include "support/qt_printers.h"
-#include "ui/widgets/message_box.h"
 #include "ui/sms/sms_account_set_form.h"
+#include "ui/widgets/message_box.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,13 +3,13 @@
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/cards/card_type_set_form.h"
-#include "ui/widgets/ui_context.h"
 #include "ui/dictionary/data_dictionary_form.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
 #include "ui/staff/dept_info_set_form.h"
 #include "ui/staff/employee_info_form.h"
 #include "ui/staff/employee_info_set_form.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QComboBox>

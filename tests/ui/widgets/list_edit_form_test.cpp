@@ -1,8 +1,8 @@
-#include "ui/widgets/list_edit_form.h"
-#include "ui/widgets/ui_context.h"
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
+#include "ui/widgets/list_edit_form.h"
+#include "ui/widgets/ui_context.h"
 
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -42,7 +42,8 @@ protected:
         lastIsAdd = isAdd;
         lastRow = current;
         if (isAdd)
-            context().db.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, '1')"), {nextName});
+            context().db.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, '1')"),
+                                {nextName});
         else
             context().db.change(QStringLiteral("UPDATE BASE_TEL SET NAME = ? WHERE ID = ?"),
                                 {nextName, current.value(QStringLiteral("ID"))});
@@ -52,7 +53,8 @@ protected:
     {
         if (failDelete)
             return Status::refuse(QStringLiteral("不能删除"));
-        context().db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"), {current.value(QStringLiteral("ID"))});
+        context().db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"),
+                            {current.value(QStringLiteral("ID"))});
         return Status::success();
     }
 };
@@ -60,7 +62,11 @@ protected:
 struct Fixture
 {
     test::TempShop shop;
-    UiContext ctx{shop.db(), shop.clock(), shop.folder(), QStringLiteral("丽影"), QStringLiteral("张三"),
+    UiContext ctx{shop.db(),
+                  shop.clock(),
+                  shop.folder(),
+                  QStringLiteral("丽影"),
+                  QStringLiteral("张三"),
                   QStringLiteral("admin")};
     Fixture()
     {
@@ -100,7 +106,9 @@ TEST(ListEditForm, AddEditAndDoubleClickGoThroughTheEditorAndKeepTheCursor)
     QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(w.lastIsAdd);
-    EXPECT_EQ(f.shop.db().scalar(QStringLiteral("SELECT NAME FROM BASE_TEL ORDER BY ID LIMIT 1")).toString(),
+    EXPECT_EQ(f.shop.db()
+                  .scalar(QStringLiteral("SELECT NAME FROM BASE_TEL ORDER BY ID LIMIT 1"))
+                  .toString(),
               QStringLiteral("戊"));
 }
 
@@ -117,7 +125,9 @@ TEST(ListEditForm, DeleteAsksFirstAndShowsARefusal)
     w.failDelete = true;
     QTest::mouseClick(w.button(QStringLiteral("删除")), Qt::LeftButton);
     EXPECT_EQ(w.rowCount(), 2);
-    EXPECT_EQ(boxes.shown, (QStringList{QStringLiteral("ask:是否删除这条记录"), QStringLiteral("ask:是否删除这条记录"),
-                                        QStringLiteral("ask:是否删除这条记录"), QStringLiteral("error:不能删除")}));
+    EXPECT_EQ(
+        boxes.shown,
+        (QStringList{QStringLiteral("ask:是否删除这条记录"), QStringLiteral("ask:是否删除这条记录"),
+                     QStringLiteral("ask:是否删除这条记录"), QStringLiteral("error:不能删除")}));
     EXPECT_EQ(boxes.titles.value(0), QStringLiteral("信息提示"));
 }
