@@ -11,8 +11,8 @@ QByteArray CashDrawer::kickCommand()
 
 void OpenCashDrawer(CashDrawer &drawer)
 {
-    const Status opened = drawer.open();
-    if (!opened.ok)
+    const Result<void> opened = drawer.open();
+    if (!opened.ok())
         qWarning("cash drawer: %s", qUtf8Printable(opened.message));
 }
 

@@ -15,7 +15,7 @@ public:
     virtual ~CashDrawer() = default;
 
     // Sends the kick command; refused with the reason when it did not go out.
-    virtual Status open() = 0;
+    virtual Result<void> open() = 0;
 
     // ESC p 1 100 250: pin 1, 100 ms on, 250 ms off (ESC/POS units of 2 ms).
     static QByteArray kickCommand();

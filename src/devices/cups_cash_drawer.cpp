@@ -43,12 +43,12 @@ CupsCashDrawer::CupsCashDrawer(QString printer, QString server)
 {
 }
 
-Status CupsCashDrawer::open()
+Result<void> CupsCashDrawer::open()
 {
     return submitRawJob(m_server, m_printer, u"Cash drawer"_s, kickCommand());
 }
 
-Status CupsCashDrawer::submitRawJob(const QString &server, const QString &printer,
+Result<void> CupsCashDrawer::submitRawJob(const QString &server, const QString &printer,
                                     const QString &title, const QByteArray &data)
 {
     // Another scheduler (a print server, or a test's) replaces the default
@@ -63,14 +63,14 @@ Status CupsCashDrawer::submitRawJob(const QString &server, const QString &printe
         const std::unique_ptr<cups_dest_t, DestFreer> dest(
             cupsGetNamedDest(http, nullptr, nullptr));
         if (!dest)
-            return Status::refuse(u"没有默认打印机（%1）"_s.arg(lastCupsError()));
+            return Result<void>::refuse(u"没有默认打印机（%1）"_s.arg(lastCupsError()));
         name = dest->name;
     }
 
     const QByteArray jobTitle = title.toUtf8();
     const int job = cupsCreateJob(http, name.constData(), jobTitle.constData(), 0, nullptr);
     if (job == 0)
-        return Status::refuse(
+        return Result<void>::refuse(
             u"打印机“%1”不接受任务：%2"_s.arg(QString::fromUtf8(name), lastCupsError()));
     const bool sent =
         cupsStartDocument(http, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1) ==
@@ -80,10 +80,10 @@ Status CupsCashDrawer::submitRawJob(const QString &server, const QString &printe
     if (!sent) {
         const QString reason = lastCupsError();
         cupsCancelJob2(http, name.constData(), job, 0);
-        return Status::refuse(
+        return Result<void>::refuse(
             u"打印机“%1”未收到钱箱指令：%2"_s.arg(QString::fromUtf8(name), reason));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

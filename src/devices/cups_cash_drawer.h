@@ -15,11 +15,11 @@ public:
     // the scheduler CUPS itself is set up to use.
     explicit CupsCashDrawer(QString printer = {}, QString server = {});
 
-    Status open() override;
+    Result<void> open() override;
 
     // One raw job holding exactly `data`. Refused with CUPS's reason when the
     // printer cannot be found or the job is not accepted.
-    static Status submitRawJob(const QString &server, const QString &printer, const QString &title,
+    static Result<void> submitRawJob(const QString &server, const QString &printer, const QString &title,
                                const QByteArray &data);
 
 private:

@@ -229,11 +229,11 @@ TMemberInfo SimulatedCardFile::memberInfo() const
     return CardLayout::sle4442Info(read(CardLayout::kSleAddress, CardLayout::kSleReadLength));
 }
 
-Status SimulatedCardFile::writeMemberInfo(const TMemberInfo &info)
+Result<void> SimulatedCardFile::writeMemberInfo(const TMemberInfo &info)
 {
     const Result<TMemberInfo> image = CardLayout::forWrite(m_kind, info);
     if (!image)
-        return Status::refuse(image.message, image.field);
+        return Result<void>::refuse(image.message, image.field);
     if (m_kind == CardKind::MifareOne) {
         setBlock(CardLayout::kMifareCardNoBlock, CardLayout::mifareBlock(image->cardNo));
         setBlock(CardLayout::kMifareBalanceBlock, CardLayout::mifareBlock(image->balance));
@@ -241,7 +241,7 @@ Status SimulatedCardFile::writeMemberInfo(const TMemberInfo &info)
     } else {
         write(CardLayout::kSleAddress, CardLayout::sle4442Memory(*image));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

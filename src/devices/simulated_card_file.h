@@ -58,7 +58,7 @@ public:
     // The card image as the card layout holds it.
     TMemberInfo memberInfo() const;
     // Puts the image onto the card as the card reader would (no key check).
-    Status writeMemberInfo(const TMemberInfo &info);
+    Result<void> writeMemberInfo(const TMemberInfo &info);
 
 private:
     CardKind m_kind = CardKind::MifareOne;

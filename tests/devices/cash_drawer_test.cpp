@@ -344,8 +344,8 @@ TEST(CupsCashDrawer, NamedPrinterGetsOneRawJobWithExactlyTheKickBytes)
 {
     FakeIppScheduler cups;
     CupsCashDrawer drawer(u"drawer"_s, cups.server());
-    const Status opened = drawer.open();
-    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    const Result<void> opened = drawer.open();
+    ASSERT_TRUE(opened.ok()) << opened.message.toStdString();
 
     ASSERT_EQ(cups.requests(kCreateJob).size(), 1);
     EXPECT_EQ(cups.requests(kCreateJob).first().path, "/printers/drawer");
@@ -369,12 +369,12 @@ TEST(CupsCashDrawer, WithoutAPrinterNameTheDefaultDestinationIsUsed)
     const QByteArray lpdest = qgetenv("LPDEST"), printer = qgetenv("PRINTER");
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
-    const Status opened = CupsCashDrawer({}, cups.server()).open();
+    const Result<void> opened = CupsCashDrawer({}, cups.server()).open();
     if (!lpdest.isNull())
         qputenv("LPDEST", lpdest);
     if (!printer.isNull())
         qputenv("PRINTER", printer);
-    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    ASSERT_TRUE(opened.ok()) << opened.message.toStdString();
     EXPECT_EQ(cups.requests(kGetDefault).size(), 1); // asked the scheduler, not a guess
     const QList<IppRequest> documents = cups.requests(kSendDocument);
     ASSERT_EQ(documents.size(), 1);
@@ -389,8 +389,8 @@ TEST(CupsCashDrawer, RefusedJobOrMissingSchedulerIsAReasonNotACrash)
 {
     {
         FakeIppScheduler cups(0x0506); // server-error-not-accepting-jobs
-        const Status opened = CupsCashDrawer(u"drawer"_s, cups.server()).open();
-        EXPECT_FALSE(opened.ok);
+        const Result<void> opened = CupsCashDrawer(u"drawer"_s, cups.server()).open();
+        EXPECT_FALSE(opened.ok());
         EXPECT_TRUE(opened.message.contains(u"drawer"_s)) << opened.message.toStdString();
         EXPECT_TRUE(cups.requests(kSendDocument).isEmpty());
     }
@@ -405,8 +405,8 @@ TEST(CupsCashDrawer, RefusedJobOrMissingSchedulerIsAReasonNotACrash)
         ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len);
         ::close(s);
         const QString server = u"127.0.0.1:%1"_s.arg(ntohs(addr.sin_port));
-        const Status opened = CupsCashDrawer(u"drawer"_s, server).open();
-        EXPECT_FALSE(opened.ok);
+        const Result<void> opened = CupsCashDrawer(u"drawer"_s, server).open();
+        EXPECT_FALSE(opened.ok());
         EXPECT_TRUE(opened.message.contains(u"drawer"_s)) << opened.message.toStdString();
     }
 }

@@ -2,12 +2,12 @@
 
 namespace velora {
 
-Status RecordingCashDrawer::open()
+Result<void> RecordingCashDrawer::open()
 {
     if (!m_failure.isEmpty())
-        return Status::refuse(m_failure);
+        return Result<void>::refuse(m_failure);
     m_jobs.append(kickCommand());
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -11,7 +11,7 @@ namespace velora {
 class RecordingCashDrawer : public CashDrawer
 {
 public:
-    Status open() override;
+    Result<void> open() override;
 
     // Every job sent, in order.
     const QByteArrayList &jobs() const { return m_jobs; }

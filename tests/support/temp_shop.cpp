@@ -25,8 +25,8 @@ QString templateDatabase()
             ADD_FAILURE() << error.toStdString();
             return QString();
         }
-        const Status st = PrepareDatabase(db);
-        if (!st.ok)
+        const Result<void> st = PrepareDatabase(db);
+        if (!st.ok())
             ADD_FAILURE() << st.message.toStdString();
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
@@ -49,8 +49,8 @@ TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
         ADD_FAILURE() << "cannot copy the template database";
     if (!m_db.open(m_folder.databasePath(), &error))
         ADD_FAILURE() << error.toStdString();
-    const Status st = PrepareDatabase(m_db);
-    if (!st.ok)
+    const Result<void> st = PrepareDatabase(m_db);
+    if (!st.ok())
         ADD_FAILURE() << st.message.toStdString();
 }
 

@@ -203,7 +203,7 @@ XlsxContent ReadXlsx(const QString &path)
             return out;
         }
     }
-    out.ok = true;
+    out.read = true;
     return out;
 }
 

@@ -23,7 +23,8 @@ struct XlsxCell
 // What a spreadsheet program finds in the first worksheet of an .xlsx file.
 struct XlsxContent
 {
-    bool ok = false;
+    bool read = false;
+    bool ok() const { return read; }
     QString error;
     QStringList sheetNames;
     QMap<QString, XlsxCell> cells; // by reference, "A1"

@@ -151,7 +151,7 @@ int main(int argc, char **argv)
             return fail(error + (keyGiven ? QString()
                                           : u" ([Card Setting] Pwd of the shop; give --key)"_s));
         if (withImage) {
-            const Status written = card.writeMemberInfo(info);
+            const Result<void> written = card.writeMemberInfo(info);
             if (!written)
                 return fail(written.message);
         }

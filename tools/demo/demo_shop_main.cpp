@@ -23,8 +23,8 @@ int main(int argc, char **argv)
     }
     const ShopFolder folder(QDir(args.at(1)).absolutePath());
     Database db;
-    const Status st = demo::CreateDemoShop(folder, db, SystemClock().now());
-    if (!st.ok) {
+    const Result<void> st = demo::CreateDemoShop(folder, db, SystemClock().now());
+    if (!st.ok()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(st.message));
         return 1;
     }

@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     const ShopFolder folder(temp.path() + u"/shop"_s);
     Database db;
-    const Status built = demo::CreateDemoShop(folder, db, clock.now());
-    if (!built.ok) {
+    const Result<void> built = demo::CreateDemoShop(folder, db, clock.now());
+    if (!built.ok()) {
         std::fprintf(stderr, "demo shop: %s\n", qUtf8Printable(built.message));
         return 1;
     }

@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     }
     installLog(folder.logPath());
     // Receipt templates the shop has not got yet; a failure only costs receipts.
-    if (const velora::Status t = velora::EnsureDefaultTemplates(folder); !t.ok)
+    if (const velora::Result<void> t = velora::EnsureDefaultTemplates(folder); !t.ok())
         qWarning("receipts: %s", qUtf8Printable(t.message));
 
     velora::Database db;
@@ -120,8 +120,8 @@ int main(int argc, char **argv)
         velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + error);
         return 1;
     }
-    const velora::Status prepared = velora::PrepareDatabase(db);
-    if (!prepared.ok) {
+    const velora::Result<void> prepared = velora::PrepareDatabase(db);
+    if (!prepared.ok()) {
         qCritical("database: %s", qUtf8Printable(prepared.message));
         velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + prepared.message);
         return 1;

@@ -62,19 +62,19 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
     }
 }
 
-Status SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
+Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
                           const QString &JEJF)
 {
     if (isJEJF && positiveAmount(JEJF) <= 0)
-        return Status::refuse(u"每消费金额必须是大于0的数字"_s, u"JEJF"_s);
+        return Result<void>::refuse(u"每消费金额必须是大于0的数字"_s, u"JEJF"_s);
     AppConfig changed = config;
     changed.isJEJF = isJEJF;
     changed.JEJF = JEJF.trimmed();
     QString error;
     if (!SaveConfig(configPath, changed, &error))
-        return Status::refuse(u"设置保存失败：%1"_s.arg(error));
+        return Result<void>::refuse(u"设置保存失败：%1"_s.arg(error));
     config = changed;
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -27,7 +27,7 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
 // ([JFSet] isJEJF, JEJF) and writes config.ini. While the rule is on the
 // amount must be a number above 0, since settlement divides by it. `config`
 // changes only when the file was written.
-Status SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
+Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
                           const QString &JEJF);
 
 } // namespace velora

@@ -50,31 +50,31 @@ bool CatalogCategories::isBaseCode(const QString &code)
     return c == u"1001" || c == u"1002" || c == u"1003" || c == u"1004" || c == u"1005";
 }
 
-Status CatalogCategories::canEdit(qint64 id) const
+Result<void> CatalogCategories::canEdit(qint64 id) const
 {
     const QString refused = u"基础信息不能修改"_s;
     if (id <= 0)
-        return Status::refuse(refused);
+        return Result<void>::refuse(refused);
     try {
         const std::optional<Category> c = load(id);
         if (!c)
-            return Status::refuse(u"该类别已不存在"_s);
+            return Result<void>::refuse(u"该类别已不存在"_s);
         if (isBaseCode(c->code))
-            return Status::refuse(refused);
+            return Result<void>::refuse(refused);
     } catch (const DbError &e) {
-        return Status::refuse(e.message());
+        return Result<void>::refuse(e.message());
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
-SaveOutcome CatalogCategories::save(const Category &category)
+Result<qint64> CatalogCategories::save(const Category &category)
 {
     const QString code = category.code.trimmed();
     const QString name = category.name.trimmed();
     if (code.isEmpty())
-        return SaveOutcome::error(u"编码不能为空"_s, u"BM"_s);
+        return Result<qint64>::refuse(u"编码不能为空"_s, u"BM"_s);
     if (name.isEmpty())
-        return SaveOutcome::error(u"名称不能为空"_s, u"NAME"_s);
+        return Result<qint64>::refuse(u"名称不能为空"_s, u"NAME"_s);
     try {
         Transaction tx(m_db);
         // One code space for both kinds: an item's category code must say
@@ -83,20 +83,20 @@ SaveOutcome CatalogCategories::save(const Category &category)
             m_db.scalar(u"SELECT ID FROM BASE_LB WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s,
                         {code, category.id});
         if (taken.isValid())
-            return SaveOutcome::duplicate(u"编码重复，请重新录入编码"_s, u"BM"_s);
+            return Result<qint64>::notice(u"编码重复，请重新录入编码"_s, u"BM"_s);
 
         if (category.id == 0) {
             const qint64 id = m_db.insert(
                 u"INSERT INTO BASE_LB (BM, NAME, FTYPE) VALUES (?, ?, ?)"_s, {code, name, ftype()});
             tx.commit();
-            return SaveOutcome::stored(id);
+            return Result<qint64>::success(id);
         }
 
         const std::optional<Category> old = load(category.id);
         if (!old)
-            return SaveOutcome::error(u"该类别已不存在"_s);
+            return Result<qint64>::refuse(u"该类别已不存在"_s);
         if (isBaseCode(old->code))
-            return SaveOutcome::error(u"基础信息不能修改"_s);
+            return Result<qint64>::refuse(u"基础信息不能修改"_s);
         m_db.change(u"UPDATE BASE_LB SET BM = ?, NAME = ? WHERE ID = ?"_s,
                     {code, name, category.id});
         if (old->code != code) {
@@ -110,20 +110,20 @@ SaveOutcome CatalogCategories::save(const Category &category)
                         {code, service ? 1 : 2, old->code});
         }
         tx.commit();
-        return SaveOutcome::stored(category.id);
+        return Result<qint64>::success(category.id);
     } catch (const DbError &e) {
-        return SaveOutcome::error(u"保存失败：%1"_s.arg(e.message()));
+        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
     }
 }
 
-Status CatalogCategories::remove(qint64 id)
+Result<void> CatalogCategories::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_LB WHERE ID = ? AND FTYPE = ?"_s, {id, ftype()});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

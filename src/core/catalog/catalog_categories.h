@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/catalog/save_outcome.h"
+#include "core/base/result.h"
 
 #include <QString>
 #include <Qt>
@@ -40,14 +40,14 @@ public:
     static bool isBaseCode(const QString &code);
     // "修改" on a tree node: the root (id <= 0) and the delivered categories
     // are refused with "基础信息不能修改".
-    Status canEdit(qint64 id) const;
+    Result<void> canEdit(qint64 id) const;
 
     // Adds (id 0) or edits. Checks in order: empty code, empty name, code
     // taken by a category of either kind. A changed code takes the items of
     // the category and the progressive commission tiers limited to it along.
-    SaveOutcome save(const Category &category);
+    Result<qint64> save(const Category &category);
     // Items of the category keep their category code.
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
     int ftype() const { return static_cast<int>(m_kind); }
 

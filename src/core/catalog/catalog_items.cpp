@@ -81,14 +81,14 @@ QString CatalogItems::proposeCode() const
                        m_kind == ItemKind::Service ? CodeTable::ServiceItem : CodeTable::Product);
 }
 
-SaveOutcome CatalogItems::save(const CatalogItem &item)
+Result<qint64> CatalogItems::save(const CatalogItem &item)
 {
     const QString code = item.code.trimmed();
     const QString name = item.name.trimmed();
     if (code.isEmpty())
-        return SaveOutcome::error(u"项目编码不能为空"_s, u"BM"_s);
+        return Result<qint64>::refuse(u"项目编码不能为空"_s, u"BM"_s);
     if (name.isEmpty())
-        return SaveOutcome::error(u"项目名称不能为空"_s, u"NAME"_s);
+        return Result<qint64>::refuse(u"项目名称不能为空"_s, u"NAME"_s);
 
     const int method = NormalizedCommissionMethod(item.commissionMethod);
     // Without a commission method there is no commission amount either.
@@ -121,7 +121,7 @@ SaveOutcome CatalogItems::save(const CatalogItem &item)
             u"SELECT ID FROM %1 WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s.arg(table()),
             {code, item.id});
         if (taken.isValid())
-            return SaveOutcome::duplicate(u"项目编码重复，请重新录入编码"_s, u"BM"_s);
+            return Result<qint64>::notice(u"项目编码重复，请重新录入编码"_s, u"BM"_s);
 
         if (item.id == 0) {
             QStringList marks;
@@ -131,13 +131,13 @@ SaveOutcome CatalogItems::save(const CatalogItem &item)
                                               table(), columns.join(u", "_s), marks.join(u", "_s)),
                                           values);
             tx.commit();
-            return SaveOutcome::stored(id);
+            return Result<qint64>::success(id);
         }
 
         const QVariant oldCode =
             m_db.scalar(u"SELECT BM FROM %1 WHERE ID = ?"_s.arg(table()), {item.id});
         if (!oldCode.isValid())
-            return SaveOutcome::error(u"该记录已不存在"_s);
+            return Result<qint64>::refuse(u"该记录已不存在"_s);
         QStringList sets;
         for (const QString &c : columns)
             sets << c + u" = ?"_s;
@@ -146,9 +146,9 @@ SaveOutcome CatalogItems::save(const CatalogItem &item)
         if (oldCode.toString() != code)
             carryCodeChange(oldCode.toString(), code);
         tx.commit();
-        return SaveOutcome::stored(item.id);
+        return Result<qint64>::success(item.id);
     } catch (const DbError &e) {
-        return SaveOutcome::error(u"保存失败：%1"_s.arg(e.message()));
+        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
     }
 }
 
@@ -169,14 +169,14 @@ void CatalogItems::carryCodeChange(const QString &oldCode, const QString &newCod
                     {newCode, oldCode});
 }
 
-Status CatalogItems::remove(qint64 id)
+Result<void> CatalogItems::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM %1 WHERE ID = ?"_s.arg(table()), {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 Rows CatalogItems::cardDiscounts(const QString &itemCode) const

@@ -2,7 +2,7 @@
 
 #include "core/base/result.h"
 #include "core/catalog/catalog_item.h"
-#include "core/catalog/save_outcome.h"
+#include "core/base/result.h"
 #include "core/db/database.h"
 
 #include <QString>
@@ -34,8 +34,8 @@ public:
     // the item by it (card type items and discounts, commission rules, the
     // members' counted uses) in the same transaction; sales and stock lines
     // keep the code they were written with.
-    SaveOutcome save(const CatalogItem &item);
-    Status remove(qint64 id);
+    Result<qint64> save(const CatalogItem &item);
+    Result<void> remove(qint64 id);
 
     // The per-card-type discount and points ratio of one item, newest first,
     // with the card type's name as CardType.

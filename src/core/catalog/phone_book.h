@@ -28,7 +28,7 @@ public:
     QVector<PhoneEntry> entries() const;
     // Appends an entry with id 0, updates the others; the stored entry's id.
     Result<qint64> save(const PhoneEntry &entry);
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

@@ -29,7 +29,7 @@ public:
     ShopDetails load() const;
     // Stores all six fields into the one row (writing it when a damaged
     // database lost it); "操作成功" when done.
-    Status save(const ShopDetails &details);
+    Result<void> save(const ShopDetails &details);
 
 private:
     Database &m_db;

@@ -39,15 +39,15 @@ QString Suppliers::proposeCode() const
     return ProposeCode(m_db, CodeTable::Supplier);
 }
 
-SaveOutcome Suppliers::save(const Supplier &s)
+Result<qint64> Suppliers::save(const Supplier &s)
 {
     const QString code = s.code.trimmed();
     if (code.isEmpty())
-        return SaveOutcome::error(u"厂商编号不能为空"_s, u"BM"_s);
+        return Result<qint64>::refuse(u"厂商编号不能为空"_s, u"BM"_s);
     if (s.tel.trimmed().isEmpty())
-        return SaveOutcome::error(u"厂商电话不能为空"_s, u"TEL"_s);
+        return Result<qint64>::refuse(u"厂商电话不能为空"_s, u"TEL"_s);
     if (s.name.trimmed().isEmpty())
-        return SaveOutcome::error(u"厂商名称不能为空"_s, u"NAME"_s);
+        return Result<qint64>::refuse(u"厂商名称不能为空"_s, u"NAME"_s);
 
     const QVariantList values = {code,  s.name.trimmed(), s.tel.trimmed(), s.contact,     s.email,
                                  s.fax, s.postcode,       s.address,       s.bankAccount, s.remark};
@@ -59,7 +59,7 @@ SaveOutcome Suppliers::save(const Supplier &s)
             m_db.scalar(u"SELECT ID FROM BASE_CJ WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s,
                         {code, s.id});
         if (taken.isValid())
-            return SaveOutcome::duplicate(u"编码重复，请重新录入编码"_s, u"BM"_s);
+            return Result<qint64>::notice(u"编码重复，请重新录入编码"_s, u"BM"_s);
 
         if (s.id == 0) {
             QVariantList row = values;
@@ -69,12 +69,12 @@ SaveOutcome Suppliers::save(const Supplier &s)
                                           "MDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                           row);
             tx.commit();
-            return SaveOutcome::stored(id);
+            return Result<qint64>::success(id);
         }
 
         const QVariant oldCode = m_db.scalar(u"SELECT BM FROM BASE_CJ WHERE ID = ?"_s, {s.id});
         if (!oldCode.isValid())
-            return SaveOutcome::error(u"该记录已不存在"_s);
+            return Result<qint64>::refuse(u"该记录已不存在"_s);
         QVariantList row = values;
         row << s.id;
         m_db.change(
@@ -85,20 +85,20 @@ SaveOutcome Suppliers::save(const Supplier &s)
             m_db.change(u"UPDATE BASE_CP SET FGHS = ? WHERE FGHS = ?"_s,
                         {code, oldCode.toString()});
         tx.commit();
-        return SaveOutcome::stored(s.id);
+        return Result<qint64>::success(s.id);
     } catch (const DbError &e) {
-        return SaveOutcome::error(u"保存失败：%1"_s.arg(e.message()));
+        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
     }
 }
 
-Status Suppliers::remove(qint64 id)
+Result<void> Suppliers::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_CJ WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/catalog/save_outcome.h"
+#include "core/base/result.h"
 #include "core/catalog/supplier.h"
 #include "core/db/database.h"
 
@@ -27,8 +27,8 @@ public:
     // telephone, empty name, code taken by another supplier (when adding and
     // when an edit changes the code). A changed code takes the products
     // supplied along; stock lines keep the code they were written with.
-    SaveOutcome save(const Supplier &supplier);
-    Status remove(qint64 id);
+    Result<qint64> save(const Supplier &supplier);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

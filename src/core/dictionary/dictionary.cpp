@@ -82,14 +82,14 @@ Result<qint64> Dictionary::save(int dlb, const DictEntry &entry)
     }
 }
 
-Status Dictionary::remove(qint64 id)
+Result<void> Dictionary::remove(qint64 id)
 {
     try {
         m_db.change(QStringLiteral("DELETE FROM BASE_DICT WHERE ID = ?"), {id});
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -53,7 +53,7 @@ public:
 
     // Store one entry (id 0 appends). Refuses an empty or repeated code.
     Result<qint64> save(int dlb, const DictEntry &entry);
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

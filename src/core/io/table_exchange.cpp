@@ -240,7 +240,7 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
             if (progress)
                 progress(written, total);
         }
-        const Status closed = out.close();
+        const Result<void> closed = out.close();
         if (!closed)
             return Result<int>::refuse(closed.message);
         return Result<int>::success(written);

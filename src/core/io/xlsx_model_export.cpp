@@ -41,7 +41,7 @@ Result<int> ExportModelToXlsx(QAbstractItemModel &model, const QList<int> &colum
 
     XlsxWriter out(path, sheetName);
     if (!out.isOpen()) {
-        const Status st = out.close();
+        const Result<void> st = out.close();
         return Result<int>::refuse(st.message);
     }
 
@@ -70,8 +70,8 @@ Result<int> ExportModelToXlsx(QAbstractItemModel &model, const QList<int> &colum
             rowWritten();
     }
 
-    const Status st = out.close();
-    if (!st.ok)
+    const Result<void> st = out.close();
+    if (!st.ok())
         return Result<int>::refuse(st.message);
     return Result<int>::success(written);
 }

@@ -414,7 +414,7 @@ QDateTime SpreadsheetSerialToDateTime(double serial, bool epoch1904)
 Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName)
 {
     ZipReader zip(path);
-    const Status opened = zip.open();
+    const Result<void> opened = zip.open();
     if (!opened) {
         if (!QFileInfo(path).isReadable())
             return Result<SheetData>::refuse(SheetMessages::cannotOpen(opened.message));

@@ -107,7 +107,7 @@ void XlsxWriter::writeNumber(int row, int column, double value)
         fail(u"无法写入第%1行第%2列"_s.arg(row + 1).arg(column + 1), e);
 }
 
-Status XlsxWriter::close()
+Result<void> XlsxWriter::close()
 {
     if (!m_closed) {
         m_closed = true;
@@ -123,7 +123,7 @@ Status XlsxWriter::close()
                 QFile::remove(m_path);
         }
     }
-    return m_error.isEmpty() ? Status::success() : Status::refuse(m_error);
+    return m_error.isEmpty() ? Result<void>::success() : Result<void>::refuse(m_error);
 }
 
 void XlsxWriter::fail(const QString &what, int code)

@@ -20,7 +20,7 @@ namespace velora {
 //
 //     XlsxWriter out(path, u"Sheet1"_s);
 //     out.writeText(0, 0, u"卡号"_s);
-//     const Status st = out.close();
+//     const Result<void> st = out.close();
 class XlsxWriter
 {
 public:
@@ -49,7 +49,7 @@ public:
 
     // Writes the file. Refused with the reason when anything failed since the
     // workbook was created; calling it twice reports the first outcome again.
-    Status close();
+    Result<void> close();
 
 private:
     void fail(const QString &what, int code);

@@ -29,32 +29,32 @@ quint64 le(const QByteArray &b, qsizetype at, int bytes)
     return v;
 }
 
-Status damaged()
+Result<void> damaged()
 {
-    return Status::refuse(u"压缩包已损坏"_s);
+    return Result<void>::refuse(u"压缩包已损坏"_s);
 }
 
 } // namespace
 
 ZipReader::ZipReader(const QString &path) : m_file(path) {}
 
-Status ZipReader::open()
+Result<void> ZipReader::open()
 {
     if (!m_file.open(QIODevice::ReadOnly))
-        return Status::refuse(m_file.errorString());
+        return Result<void>::refuse(m_file.errorString());
     return readCentralDirectory();
 }
 
-Status ZipReader::readCentralDirectory()
+Result<void> ZipReader::readCentralDirectory()
 {
     const qint64 fileSize = m_file.size();
     if (fileSize < kEndRecordSize)
-        return Status::refuse(u"不是压缩包"_s);
+        return Result<void>::refuse(u"不是压缩包"_s);
 
     // The end record is last, followed only by a comment of up to 64 KB.
     const qint64 tailStart = qMax<qint64>(0, fileSize - kEndRecordSize - kMaxComment);
     if (!m_file.seek(tailStart))
-        return Status::refuse(m_file.errorString());
+        return Result<void>::refuse(m_file.errorString());
     const QByteArray tail = m_file.read(fileSize - tailStart);
     qsizetype eocd = -1;
     for (qsizetype i = tail.size() - kEndRecordSize; i >= 0; --i) {
@@ -64,7 +64,7 @@ Status ZipReader::readCentralDirectory()
         }
     }
     if (eocd < 0)
-        return Status::refuse(u"不是压缩包"_s);
+        return Result<void>::refuse(u"不是压缩包"_s);
 
     quint64 count = le(tail, eocd + 10, 2);
     quint64 dirSize = le(tail, eocd + 12, 4);
@@ -135,7 +135,7 @@ Status ZipReader::readCentralDirectory()
         m_names << e.name;
         m_entries.insert(e.name.toLower(), e);
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 QStringList ZipReader::entryNames() const

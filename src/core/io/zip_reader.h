@@ -23,7 +23,7 @@ public:
 
     // Opens the file and reads its central directory. Refused with the reason
     // when the file cannot be opened or is not a zip package.
-    Status open();
+    Result<void> open();
 
     QStringList entryNames() const;
     // Entry names in a package compare without regard to case.
@@ -43,7 +43,7 @@ private:
         quint64 localHeaderOffset = 0;
     };
 
-    Status readCentralDirectory();
+    Result<void> readCentralDirectory();
 
     QFile m_file;
     QHash<QString, Entry> m_entries; // by lower-case name

@@ -37,14 +37,14 @@ QString UniqueBackupPath(const QString &path)
     }
 }
 
-Status BackupDatabaseTo(Database &db, const QString &destination, bool replace)
+Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace)
 {
     const QFileInfo target(destination);
     if (!target.dir().exists())
-        return Status::refuse(QStringLiteral("数据备份失败：备份文件夹“%1”不存在")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：备份文件夹“%1”不存在")
                                   .arg(QDir::toNativeSeparators(target.absolutePath())));
     if (target.exists() && !replace)
-        return Status::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
                                   .arg(QDir::toNativeSeparators(destination)));
     // The engine writes a consistent snapshot to a fresh file next to the
     // target; only a complete copy takes the target's name.
@@ -53,19 +53,19 @@ Status BackupDatabaseTo(Database &db, const QString &destination, bool replace)
         db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
     } catch (const DbError &e) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(e.message()));
     }
     if (target.exists() && !QFile::remove(destination)) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：无法替换文件“%1”")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：无法替换文件“%1”")
                                   .arg(QDir::toNativeSeparators(destination)));
     }
     if (!QFile::rename(temp, destination)) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
                                   .arg(QDir::toNativeSeparators(destination)));
     }
-    return Status::success(QStringLiteral("数据备份成功"));
+    return Result<void>::success(QStringLiteral("数据备份成功"));
 }
 
 Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now)
@@ -79,8 +79,8 @@ Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const
     if (folder.isEmpty())
         folder = fallbackFolder;
     const QString path = UniqueBackupPath(QDir(folder).filePath(BackupFileName(now)));
-    const Status st = BackupDatabaseTo(db, path, false);
-    if (!st.ok)
+    const Result<void> st = BackupDatabaseTo(db, path, false);
+    if (!st.ok())
         return Result<QString>::refuse(st.message);
     return Result<QString>::success(path);
 }

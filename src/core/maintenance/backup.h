@@ -20,7 +20,7 @@ QString UniqueBackupPath(const QString &path);
 // A consistent copy of the open database taken through the engine, written to
 // destination (replacing it only when replace is set). On failure nothing is
 // left at destination and the reason is returned.
-Status BackupDatabaseTo(Database &db, const QString &destination, bool replace);
+Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace);
 
 // "默认备份": into the folder of the BKPATH setting (the shop's Backup folder
 // when the setting is empty). Unlike the timed backup it does not create a

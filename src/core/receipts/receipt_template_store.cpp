@@ -69,24 +69,24 @@ Result<ReceiptTemplate> ReceiptTemplateStore::load(const QString &name) const
     return parsed;
 }
 
-Status ReceiptTemplateStore::save(const QString &name, const ReceiptTemplate &tmpl) const
+Result<void> ReceiptTemplateStore::save(const QString &name, const ReceiptTemplate &tmpl) const
 {
     if (!QDir().mkpath(m_folder.reportDir()))
-        return Status::refuse(u"无法创建文件夹：%1"_s.arg(shown(m_folder.reportDir())));
+        return Result<void>::refuse(u"无法创建文件夹：%1"_s.arg(shown(m_folder.reportDir())));
     const QString path = pathFor(name);
     // Written whole or not at all: a half-written template would stop every
     // receipt of its kind.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(tmpl.toJson()) < 0 || !file.commit())
-        return Status::refuse(
+        return Result<void>::refuse(
             u"无法保存小票模板文件：%1（%2）"_s.arg(shown(path), file.errorString()));
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status ReceiptTemplateStore::ensureDefaults() const
+Result<void> ReceiptTemplateStore::ensureDefaults() const
 {
     if (!QDir().mkpath(m_folder.reportDir()))
-        return Status::refuse(u"无法创建文件夹：%1"_s.arg(shown(m_folder.reportDir())));
+        return Result<void>::refuse(u"无法创建文件夹：%1"_s.arg(shown(m_folder.reportDir())));
     for (const QString &name : defaultNames()) {
         if (!find(name).isEmpty())
             continue;
@@ -95,10 +95,10 @@ Status ReceiptTemplateStore::ensureDefaults() const
         QFile out(target);
         if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
             out.write(source.readAll()) < 0)
-            return Status::refuse(u"无法复制默认小票模板：%1（%2）"_s.arg(
+            return Result<void>::refuse(u"无法复制默认小票模板：%1（%2）"_s.arg(
                 shown(target), source.isOpen() ? out.errorString() : source.errorString()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 QStringList ReceiptTemplateStore::defaultNames()
@@ -122,7 +122,7 @@ std::optional<ReceiptTemplate> ReceiptTemplateStore::defaultTemplate(const QStri
     return std::nullopt;
 }
 
-Status EnsureDefaultTemplates(const ShopFolder &folder)
+Result<void> EnsureDefaultTemplates(const ShopFolder &folder)
 {
     return ReceiptTemplateStore(folder).ensureDefaults();
 }

@@ -32,11 +32,11 @@ public:
     // Refused with a message that names the file when it is missing, cannot
     // be read or is not a valid template.
     Result<ReceiptTemplate> load(const QString &name) const;
-    Status save(const QString &name, const ReceiptTemplate &tmpl) const;
+    Result<void> save(const QString &name, const ReceiptTemplate &tmpl) const;
 
     // Copies every shipped default that Report/ lacks (in any spelling);
     // existing templates are left as the shop made them.
-    Status ensureDefaults() const;
+    Result<void> ensureDefaults() const;
 
     // The names of the shipped defaults and their contents.
     static QStringList defaultNames();
@@ -48,6 +48,6 @@ private:
 
 // For the program's start: the default receipt templates into Report/ of
 // the shop folder where they are missing.
-Status EnsureDefaultTemplates(const ShopFolder &folder);
+Result<void> EnsureDefaultTemplates(const ShopFolder &folder);
 
 } // namespace velora

@@ -40,7 +40,7 @@ public:
     QString userNameOf(const QString &loginName) const;
 
     // Own password change, checks in their fixed order.
-    Status changePassword(const QString &loginName, const QString &oldPassword,
+    Result<void> changePassword(const QString &loginName, const QString &oldPassword,
                           const QString &newPassword, const QString &repeat);
 
 private:

@@ -24,7 +24,7 @@ void MigrateSchema(Database &db)
     }
 }
 
-Status PrepareDatabase(Database &db)
+Result<void> PrepareDatabase(Database &db)
 {
     try {
         Transaction tx(db);
@@ -34,9 +34,9 @@ Status PrepareDatabase(Database &db)
             SeedDatabase(db);
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

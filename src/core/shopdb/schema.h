@@ -14,6 +14,6 @@ void MigrateSchema(Database &db);
 
 // Brings a freshly opened database up to date in one transaction: migrations,
 // and the seed rows when the file was new. A failure leaves the file unchanged.
-Status PrepareDatabase(Database &db);
+Result<void> PrepareDatabase(Database &db);
 
 } // namespace velora

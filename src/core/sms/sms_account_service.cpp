@@ -24,7 +24,7 @@ QString SmsAccountService::balanceText(const QString &answer)
     return u"短信余额："_s + answer.trimmed() + u"条"_s;
 }
 
-Status SmsAccountService::verify(const QString &ecode, const QString &user, const QString &pwd)
+Result<void> SmsAccountService::verify(const QString &ecode, const QString &user, const QString &pwd)
 {
     const QString answer = m_gateway.GetAcct(ecode, user, pwd);
     int code = 0;
@@ -32,32 +32,32 @@ Status SmsAccountService::verify(const QString &ecode, const QString &user, cons
                         (code == SmsGateway::kAuthFailed || code == SmsGateway::kAuthFailedUser ||
                          code == SmsGateway::kCommunicationError);
     const QString text = balanceText(answer);
-    return failed ? Status::refuse(text) : Status::success(text);
+    return failed ? Result<void>::refuse(text) : Result<void>::success(text);
 }
 
-Status SmsAccountService::save(const QString &ecode, const QString &user, const QString &pwd)
+Result<void> SmsAccountService::save(const QString &ecode, const QString &user, const QString &pwd)
 {
     return store(ecode, user, pwd, u"操作成功"_s);
 }
 
-Status SmsAccountService::changePassword(const QString &newPwd)
+Result<void> SmsAccountService::changePassword(const QString &newPwd)
 {
     const QString answer =
         m_gateway.ChangePwd(m_config.smsEcode, m_config.smsUser, m_config.smsPwd, newPwd);
     int code = 0;
     if (SmsGateway::toCode(answer, &code)) {
         if (code == SmsGateway::kCommunicationError)
-            return Status::refuse(SmsGateway::communicationErrorText());
+            return Result<void>::refuse(SmsGateway::communicationErrorText());
         if (code == SmsGateway::kAuthFailed || code == SmsGateway::kPwdAuthFailed)
-            return Status::refuse(SmsGateway::authFailedText());
+            return Result<void>::refuse(SmsGateway::authFailedText());
     }
-    const Status stored = store(m_config.smsEcode, m_config.smsUser, newPwd, u"修改密码成功"_s);
-    if (!stored.ok) // the provider already has the new password: say so
-        return Status::refuse(u"密码已修改，但未能保存到配置文件："_s + stored.message);
+    const Result<void> stored = store(m_config.smsEcode, m_config.smsUser, newPwd, u"修改密码成功"_s);
+    if (!stored.ok()) // the provider already has the new password: say so
+        return Result<void>::refuse(u"密码已修改，但未能保存到配置文件："_s + stored.message);
     return stored;
 }
 
-Status SmsAccountService::store(const QString &ecode, const QString &user, const QString &pwd,
+Result<void> SmsAccountService::store(const QString &ecode, const QString &user, const QString &pwd,
                                 const QString &doneText)
 {
     AppConfig changed = m_config;
@@ -66,12 +66,12 @@ Status SmsAccountService::store(const QString &ecode, const QString &user, const
     changed.smsPwd = pwd;
     QString error;
     if (!SaveSmsAccount(m_configPath, changed, &error))
-        return Status::refuse(error.isEmpty() ? u"保存失败"_s : error);
+        return Result<void>::refuse(error.isEmpty() ? u"保存失败"_s : error);
     // Memory follows the file only once the file holds it.
     m_config.smsEcode = ecode;
     m_config.smsUser = user;
     m_config.smsPwd = pwd;
-    return Status::success(doneText);
+    return Result<void>::success(doneText);
 }
 
 } // namespace velora

@@ -20,19 +20,19 @@ public:
     // "验证": GetAcct with the typed account. The status' message is the text
     // to show: the failure text for -5, -50 and -12 (not ok), otherwise
     // "短信余额：" + value + "条"; an answer that is not a number unchanged.
-    Status verify(const QString &ecode, const QString &user, const QString &pwd);
+    Result<void> verify(const QString &ecode, const QString &user, const QString &pwd);
     // "保存": writes ecode, user and pwd (hex) and keeps them in memory; "操作成功".
-    Status save(const QString &ecode, const QString &user, const QString &pwd);
+    Result<void> save(const QString &ecode, const QString &user, const QString &pwd);
     // "修改密码": ChangePwd with the stored account and the new password;
     // -12 and -5/-6 refuse with their texts, anything else stores the new
     // password like save() and says "修改密码成功".
-    Status changePassword(const QString &newPwd);
+    Result<void> changePassword(const QString &newPwd);
 
     // The message for a balance answer, as "验证" and the SMS program show it.
     static QString balanceText(const QString &answer);
 
 private:
-    Status store(const QString &ecode, const QString &user, const QString &pwd,
+    Result<void> store(const QString &ecode, const QString &user, const QString &pwd,
                  const QString &doneText);
 
     QString m_configPath;

@@ -53,14 +53,14 @@ Result<qint64> DepartmentService::save(const Department &d)
     }
 }
 
-Status DepartmentService::remove(qint64 id)
+Result<void> DepartmentService::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_DICT WHERE ID = ? AND DLB = ?"_s, {id, Dict::Department});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -22,7 +22,7 @@ public:
     // "名称不能为空" and a code the list has already.
     Result<qint64> save(const Department &department);
     // Nothing checks the employees and accounts that name it, as before.
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

@@ -99,7 +99,7 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
         const QVariant other = m_db.scalar(u"SELECT ID FROM BASE_YG WHERE BM = ? AND ID <> ?"_s,
                                            {bm, isAdd ? 0 : in.id});
         if (other.isValid())
-            return Result<qint64>::refuse(u"员工编号重复，请重新录入编码"_s, u"BM"_s);
+            return Result<qint64>::notice(u"员工编号重复，请重新录入编码"_s, u"BM"_s);
 
         std::optional<Employee> stored;
         if (!isAdd) {
@@ -176,14 +176,14 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
     }
 }
 
-Status EmployeeService::remove(qint64 id)
+Result<void> EmployeeService::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_YG WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -55,20 +55,17 @@ TCatalogCategoryForm::TCatalogCategoryForm(UiContext &ctx, CategoryKind kind, qi
 
 void TCatalogCategoryForm::confirm()
 {
-    const SaveOutcome out = m_categories.save({m_id, m_codeEdit->text(), m_nameEdit->text()});
+    const Result<qint64> out = m_categories.save({m_id, m_codeEdit->text(), m_nameEdit->text()});
     if (!out.ok()) {
-        if (out.notice)
-            MessageBox::info(this, out.status.message);
-        else
-            MessageBox::error(this, out.status.message);
-        QLineEdit *field = out.status.field == u"NAME" ? m_nameEdit : m_codeEdit;
+        MessageBox::refusal(this, out);
+        QLineEdit *field = out.field == u"NAME" ? m_nameEdit : m_codeEdit;
         field->setFocus();
         field->selectAll();
         return;
     }
     m_stored = true;
     const bool edited = m_id != 0;
-    m_id = out.id;
+    m_id = *out;
     m_codeEdit->setText(m_codeEdit->text().trimmed());
     m_nameEdit->setText(m_nameEdit->text().trimmed());
     MessageBox::info(this, u"操作成功"_s);

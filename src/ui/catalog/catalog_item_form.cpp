@@ -283,18 +283,15 @@ void TCatalogItemForm::confirm()
         item.stockMin = m_stockMin->value();
     }
 
-    const SaveOutcome out = m_items.save(item);
+    const Result<qint64> out = m_items.save(item);
     if (!out.ok()) {
-        if (out.notice)
-            MessageBox::info(this, out.status.message);
-        else
-            MessageBox::error(this, out.status.message);
-        QLineEdit *field = out.status.field == u"NAME" ? m_name : m_code;
+        MessageBox::refusal(this, out);
+        QLineEdit *field = out.field == u"NAME" ? m_name : m_code;
         field->setFocus();
         field->selectAll();
         return;
     }
-    m_storedId = out.id;
+    m_storedId = *out;
     MessageBox::info(this, u"操作成功"_s);
     accept();
 }

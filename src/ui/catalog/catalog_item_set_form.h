@@ -57,7 +57,7 @@ protected:
 
     Rows loadRows() override;
     bool openEditor(bool isAdd, const Row &current) override;
-    Status removeRow(const Row &current) override;
+    Result<void> removeRow(const Row &current) override;
 
 private:
     void rebuildTree();

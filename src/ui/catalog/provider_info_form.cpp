@@ -87,20 +87,17 @@ void TProviderInfoForm::confirm()
     s.bankAccount = m_bank->text();
     s.remark = m_remark->text();
 
-    const SaveOutcome out = m_suppliers.save(s);
+    const Result<qint64> out = m_suppliers.save(s);
     if (!out.ok()) {
-        if (out.notice)
-            MessageBox::info(this, out.status.message);
-        else
-            MessageBox::error(this, out.status.message);
-        QLineEdit *focus = out.status.field == u"TEL"    ? m_tel
-                           : out.status.field == u"NAME" ? m_name
+        MessageBox::refusal(this, out);
+        QLineEdit *focus = out.field == u"TEL"    ? m_tel
+                           : out.field == u"NAME" ? m_name
                                                          : m_code;
         focus->setFocus();
         focus->selectAll();
         return;
     }
-    m_storedId = out.id;
+    m_storedId = *out;
     MessageBox::info(this, u"操作成功"_s);
     accept();
 }

@@ -36,7 +36,7 @@ bool TProviderInfoListForm::openEditor(bool isAdd, const Row &current)
     return editor.exec() == QDialog::Accepted;
 }
 
-Status TProviderInfoListForm::removeRow(const Row &current)
+Result<void> TProviderInfoListForm::removeRow(const Row &current)
 {
     return m_suppliers.remove(current.value(u"ID"_s).toLongLong());
 }

@@ -63,8 +63,8 @@ void TShopInfoSetForm::confirm()
     d.fax = m_faxEdit->text();
     d.contact = m_contactEdit->text();
     d.email = m_emailEdit->text();
-    const Status st = ShopInfo(m_ctx.db).save(d);
-    if (!st.ok) {
+    const Result<void> st = ShopInfo(m_ctx.db).save(d);
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

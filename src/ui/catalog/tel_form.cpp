@@ -160,8 +160,8 @@ void TTelForm::deleteRow()
         m_loading = false;
         return;
     }
-    const Status st = PhoneBook(m_ctx.db).remove(id);
-    if (!st.ok) {
+    const Result<void> st = PhoneBook(m_ctx.db).remove(id);
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

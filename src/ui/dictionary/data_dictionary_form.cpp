@@ -280,8 +280,8 @@ void TDataDictionaryForm::deleteEntry()
         m_loading = false;
         return;
     }
-    const Status st = m_dict.remove(id);
-    if (!st.ok) {
+    const Result<void> st = m_dict.remove(id);
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

@@ -103,13 +103,13 @@ void TSysBackUpForm::backupToFile()
     const QString path = m_chooseFile ? m_chooseFile(this, proposedPath()) : QString();
     if (path.isEmpty())
         return; // cancelled: nothing copied, nothing said
-    Status st;
+    Result<void> st;
     {
         BusyCursor busy;
         // The dialog already asked before an existing file is replaced.
         st = BackupDatabaseTo(m_ctx.db, path, true);
     }
-    if (!st.ok) {
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

@@ -489,8 +489,8 @@ void TReceiptDesignerForm::deleteItem()
 
 bool TReceiptDesignerForm::save()
 {
-    const Status saved = ReceiptTemplateStore(m_ctx.folder).save(m_name, m_tmpl);
-    if (!saved.ok) {
+    const Result<void> saved = ReceiptTemplateStore(m_ctx.folder).save(m_name, m_tmpl);
+    if (!saved.ok()) {
         MessageBox::error(this, saved.message);
         return false;
     }

@@ -135,8 +135,8 @@ void TReceiptPreviewForm::saveAsPdf()
                                                                      u"PDF文件(*.pdf)"_s);
     if (path.isEmpty())
         return;
-    const Status saved = ReceiptPrinter::toPdf(path).print(m_doc, 1);
-    if (!saved.ok)
+    const Result<void> saved = ReceiptPrinter::toPdf(path).print(m_doc, 1);
+    if (!saved.ok())
         MessageBox::error(this, saved.message);
     else
         MessageBox::info(this, u"导出成功"_s);

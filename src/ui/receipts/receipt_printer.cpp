@@ -37,15 +37,15 @@ void ReceiptPrinter::setRedirect(const QString &pdfPath)
     redirect() = pdfPath;
 }
 
-Status ReceiptPrinter::print(const ReceiptDocument &doc, int copies) const
+Result<void> ReceiptPrinter::print(const ReceiptDocument &doc, int copies) const
 {
     if (doc.sheets.isEmpty())
-        return Status::success(); // no page chosen: nothing to print
+        return Result<void>::success(); // no page chosen: nothing to print
     QPrinter printer(QPrinter::HighResolution);
     if (m_pdfPath.isEmpty()) {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
         if (target.isNull())
-            return Status::refuse(u"没有设置默认打印机，小票未打印"_s);
+            return Result<void>::refuse(u"没有设置默认打印机，小票未打印"_s);
         printer.setPrinterName(target.printerName());
         printer.setOutputFormat(QPrinter::NativeFormat);
     } else {
@@ -57,28 +57,28 @@ Status ReceiptPrinter::print(const ReceiptDocument &doc, int copies) const
     if (!ReceiptRenderer::print(printer, doc, std::max(1, copies), &error)) {
         const QString target =
             m_pdfPath.isEmpty() ? printer.printerName() : QDir::toNativeSeparators(m_pdfPath);
-        return Status::refuse(u"小票打印失败（%1）：%2"_s.arg(target, error));
+        return Result<void>::refuse(u"小票打印失败（%1）：%2"_s.arg(target, error));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status PrintReceipt(UiContext &ctx, const ReceiptJob &job)
+Result<void> PrintReceipt(UiContext &ctx, const ReceiptJob &job)
 {
     const Result<ReceiptDocument> doc = PrepareReceipt(ctx.db, ctx.folder, job);
     if (!doc)
-        return Status::refuse(doc.message);
+        return Result<void>::refuse(doc.message);
     const int copies = ctx.config ? ctx.config->printNum : 1;
     return ReceiptPrinter().print(*doc, copies);
 }
 
-Status PreviewReceipt(UiContext &ctx, const ReceiptJob &job, QWidget *parent)
+Result<void> PreviewReceipt(UiContext &ctx, const ReceiptJob &job, QWidget *parent)
 {
     const Result<ReceiptDocument> doc = PrepareReceipt(ctx.db, ctx.folder, job);
     if (!doc)
-        return Status::refuse(doc.message);
+        return Result<void>::refuse(doc.message);
     TReceiptPreviewForm form(*doc, parent);
     form.run();
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

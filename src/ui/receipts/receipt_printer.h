@@ -25,7 +25,7 @@ public:
 
     // Every sheet `copies` times over as one job. Refused with the reason
     // when there is no default printer or the job cannot be started.
-    Status print(const ReceiptDocument &doc, int copies) const;
+    Result<void> print(const ReceiptDocument &doc, int copies) const;
 
     // Test and demo hook: while set, ReceiptPrinter() writes this PDF file
     // (each print replaces it). An empty path restores the printer.
@@ -40,11 +40,11 @@ private:
 // printNum times to the default printer without a dialog. A refusal says
 // why nothing was printed (template missing or broken, no printer); the
 // caller shows it and carries on with the sale.
-Status PrintReceipt(UiContext &ctx, const ReceiptJob &job);
+Result<void> PrintReceipt(UiContext &ctx, const ReceiptJob &job);
 
 // The same receipt in the preview window (modal), from which the user
 // prints through the print dialog or saves a PDF. Refused like PrintReceipt
 // when the template is missing or broken; the window does not open then.
-Status PreviewReceipt(UiContext &ctx, const ReceiptJob &job, QWidget *parent = nullptr);
+Result<void> PreviewReceipt(UiContext &ctx, const ReceiptJob &job, QWidget *parent = nullptr);
 
 } // namespace velora

@@ -66,10 +66,10 @@ TChangeLoginPwdForm::TChangeLoginPwdForm(UiContext &ctx, QWidget *parent)
 void TChangeLoginPwdForm::confirm()
 {
     LoginService login(m_ctx.db);
-    const Status st = login.changePassword(m_ctx.loginName, m_oldEdit->text(), m_newEdit->text(),
+    const Result<void> st = login.changePassword(m_ctx.loginName, m_oldEdit->text(), m_newEdit->text(),
                                            m_repeatEdit->text());
     MessageBox::info(this, st.message);
-    if (!st.ok) {
+    if (!st.ok()) {
         QLineEdit *field = st.field == u"new"      ? m_newEdit
                            : st.field == u"repeat" ? m_repeatEdit
                                                    : m_oldEdit;

@@ -456,8 +456,8 @@ void TMainForm::lockScreen()
 
 void TMainForm::startSmsProgram()
 {
-    const Status st = TidewellLauncher(m_programDir).start();
-    if (!st.ok)
+    const Result<void> st = TidewellLauncher(m_programDir).start();
+    if (!st.ok())
         MessageBox::error(this, st.message);
 }
 

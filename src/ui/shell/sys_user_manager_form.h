@@ -14,7 +14,7 @@ public:
 protected:
     Rows loadRows() override;
     bool openEditor(bool isAdd, const Row &current) override;
-    Status removeRow(const Row &current) override;
+    Result<void> removeRow(const Row &current) override;
     void afterReload() override;
 
 private:

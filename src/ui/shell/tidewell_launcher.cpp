@@ -15,16 +15,16 @@ QString TidewellLauncher::programPath() const
     return QDir(m_programDir).filePath(u"tidewell"_s);
 }
 
-Status TidewellLauncher::start() const
+Result<void> TidewellLauncher::start() const
 {
     const QString path = programPath();
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
-        return Status::refuse(u"找不到短信群发程序："_s + QDir::toNativeSeparators(path));
+        return Result<void>::refuse(u"找不到短信群发程序："_s + QDir::toNativeSeparators(path));
     // Its own folder as working directory, as when started from the desktop.
     if (!QProcess::startDetached(path, {}, info.absolutePath()))
-        return Status::refuse(u"无法启动短信群发程序："_s + QDir::toNativeSeparators(path));
-    return Status::success();
+        return Result<void>::refuse(u"无法启动短信群发程序："_s + QDir::toNativeSeparators(path));
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -16,7 +16,7 @@ public:
     QString programPath() const;
     // Refused with a message naming the path when the program is missing or
     // cannot be started.
-    Status start() const;
+    Result<void> start() const;
 
 private:
     QString m_programDir;

@@ -84,15 +84,15 @@ void TSmsAccountSetForm::setBusy(bool busy)
 void TSmsAccountSetForm::verify()
 {
     setBusy(true);
-    const Status st = m_service.verify(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
+    const Result<void> st = m_service.verify(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
     setBusy(false);
     MessageBox::info(this, st.message);
 }
 
 void TSmsAccountSetForm::save()
 {
-    const Status st = m_service.save(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
-    if (st.ok)
+    const Result<void> st = m_service.save(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
+    if (st.ok())
         MessageBox::info(this, st.message);
     else
         MessageBox::error(this, st.message);
@@ -101,9 +101,9 @@ void TSmsAccountSetForm::save()
 void TSmsAccountSetForm::changePassword()
 {
     setBusy(true);
-    const Status st = m_service.changePassword(m_pwdEdit->text());
+    const Result<void> st = m_service.changePassword(m_pwdEdit->text());
     setBusy(false);
-    if (st.ok)
+    if (st.ok())
         MessageBox::info(this, st.message);
     else
         MessageBox::warn(this, st.message, u"提示:"_s);

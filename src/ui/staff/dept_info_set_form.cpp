@@ -181,8 +181,8 @@ void TDeptInfoSetForm::deleteDepartment()
         m_loading = false;
         return;
     }
-    const Status st = m_service.remove(id);
-    if (!st.ok) {
+    const Result<void> st = m_service.remove(id);
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

@@ -237,10 +237,7 @@ void TEmployeeInfoForm::save()
 {
     const Result<qint64> r = m_service.save(collect(), m_isAdd);
     if (!r) {
-        if (r.message == u"员工编号重复，请重新录入编码")
-            MessageBox::info(this, r.message);
-        else
-            MessageBox::error(this, r.message);
+        MessageBox::refusal(this, r);
         focusField(r.field);
         return;
     }

@@ -78,7 +78,7 @@ bool TEmployeeInfoSetForm::openEditor(bool isAdd, const Row &current)
     return true;
 }
 
-Status TEmployeeInfoSetForm::removeRow(const Row &current)
+Result<void> TEmployeeInfoSetForm::removeRow(const Row &current)
 {
     return m_service.remove(current.value(u"ID"_s).toLongLong());
 }

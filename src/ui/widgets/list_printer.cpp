@@ -214,15 +214,15 @@ int ListPrinter::print(QPrinter *printer)
     return m_pageCount;
 }
 
-Status ListPrinter::printToPdf(const QString &path)
+Result<void> ListPrinter::printToPdf(const QString &path)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     configure(printer, m_caption);
     if (print(&printer) == 0 || !QFileInfo::exists(path))
-        return Status::refuse(u"无法写入文件“%1”"_s.arg(path));
-    return Status::success();
+        return Result<void>::refuse(u"无法写入文件“%1”"_s.arg(path));
+    return Result<void>::success();
 }
 
 bool PrintListToPdf(QTableView *grid, const QString &caption, const PrintContext &ctx,
@@ -236,8 +236,8 @@ bool PrintListToPdf(QTableView *grid, const QString &caption, const PrintContext
     if (!grid || !grid->model() || FetchAllRows(*grid->model()) == 0)
         return fail(u"没有可打印的记录"_s);
     ListPrinter printer(*grid->model(), VisibleColumns(grid), caption, ctx);
-    const Status st = printer.printToPdf(pdfPath);
-    return st.ok || fail(st.message);
+    const Result<void> st = printer.printToPdf(pdfPath);
+    return st.ok() || fail(st.message);
 }
 
 bool PrintList(QTableView *grid, const QString &caption, const PrintContext &ctx, QWidget *parent)

@@ -32,7 +32,7 @@ public:
     // (0 when the printer could not be opened).
     int print(QPrinter *printer);
     // Prints straight to a PDF file (A4).
-    Status printToPdf(const QString &path);
+    Result<void> printToPdf(const QString &path);
 
     QStringList headerLines() const;
     QString footerText(int page) const; // pages count from 1

@@ -69,6 +69,14 @@ void error(QWidget *parent, const QString &text, const QString &title)
     show(Kind::Error, parent, text, title);
 }
 
+void refusal(QWidget *parent, const QString &text, Severity severity)
+{
+    if (severity == Severity::Notice)
+        info(parent, text);
+    else
+        error(parent, text);
+}
+
 bool ask(QWidget *parent, const QString &text, const QString &title)
 {
     return show(Kind::Question, parent, text, title);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/result.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,6 +19,13 @@ enum class Kind { Info, Warning, Error, Question };
 void info(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 void warn(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 void error(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
+// A refused operation's text: a notice as information, anything else as an error.
+void refusal(QWidget *parent, const QString &text, Severity severity);
+template <typename T>
+void refusal(QWidget *parent, const Result<T> &refused)
+{
+    refusal(parent, refused.message, refused.severity);
+}
 // Yes/No; true for Yes.
 bool ask(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 

@@ -105,12 +105,12 @@ TEST(SpendingPoints, PointsSettingsAreWrittenToConfig)
     AppConfig config;
     config.printNum = 2; // an unrelated value survives the save
 
-    const Status bad = SavePointsSettings(path, config, true, u"0"_s);
-    EXPECT_FALSE(bad.ok);
+    const Result<void> bad = SavePointsSettings(path, config, true, u"0"_s);
+    EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.message, u"每消费金额必须是大于0的数字"_s);
     EXPECT_FALSE(config.isJEJF);
 
-    ASSERT_TRUE(SavePointsSettings(path, config, true, u" 50 "_s).ok);
+    ASSERT_TRUE(SavePointsSettings(path, config, true, u" 50 "_s).ok());
     EXPECT_TRUE(config.isJEJF);
     const AppConfig read = LoadConfig(path);
     EXPECT_TRUE(read.isJEJF);
@@ -118,6 +118,6 @@ TEST(SpendingPoints, PointsSettingsAreWrittenToConfig)
     EXPECT_EQ(read.printNum, 2);
 
     // Switched off, the amount is kept as typed, even when empty.
-    ASSERT_TRUE(SavePointsSettings(path, config, false, QString()).ok);
+    ASSERT_TRUE(SavePointsSettings(path, config, false, QString()).ok());
     EXPECT_FALSE(LoadConfig(path).isJEJF);
 }

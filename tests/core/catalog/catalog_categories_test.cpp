@@ -41,24 +41,24 @@ TEST(CatalogCategories, ChecksRunInOrderAndCodesAreUniqueAcrossBothKinds)
         {&products, {0, u" 1002 "_s, u"发胶"_s}, u"编码重复，请重新录入编码"_s, u"BM"_s, true},
     };
     for (const auto &c : cases) {
-        const SaveOutcome out = c.target->save(c.input);
+        const Result<qint64> out = c.target->save(c.input);
         EXPECT_FALSE(out.ok()) << c.input.code.toStdString();
-        EXPECT_EQ(out.status.message, c.message) << c.input.code.toStdString();
-        EXPECT_EQ(out.status.field, c.field);
-        EXPECT_EQ(out.notice, c.notice);
+        EXPECT_EQ(out.message, c.message) << c.input.code.toStdString();
+        EXPECT_EQ(out.field, c.field);
+        EXPECT_EQ(out.isNotice(), c.notice);
     }
     EXPECT_EQ(count(shop.db(), u"SELECT COUNT(*) FROM BASE_LB"_s), 5);
 
     EXPECT_EQ(services.proposeCode(), u"L6"_s);
-    const SaveOutcome added = services.save({0, u" L6 "_s, u" 染发 "_s});
-    ASSERT_TRUE(added.ok()) << added.status.message.toStdString();
+    const Result<qint64> added = services.save({0, u" L6 "_s, u" 染发 "_s});
+    ASSERT_TRUE(added.ok()) << added.message.toStdString();
     const Row row =
-        shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {added.id});
+        shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
     EXPECT_EQ(row.value(u"BM"_s).toString(), u"L6"_s);
     EXPECT_EQ(row.value(u"NAME"_s).toString(), u"染发"_s);
     EXPECT_EQ(row.value(u"FTYPE"_s).toInt(), 2);
     // The product tree cannot take it either, whatever the letter case.
-    EXPECT_EQ(products.save({0, u"l6"_s, u"x"_s}).status.message, u"编码重复，请重新录入编码"_s);
+    EXPECT_EQ(products.save({0, u"l6"_s, u"x"_s}).message, u"编码重复，请重新录入编码"_s);
 
     // The tree lists one kind, codes descending.
     QStringList codes;
@@ -77,14 +77,14 @@ TEST(CatalogCategories, TheRootAndTheDeliveredCategoriesCannotBeEdited)
     EXPECT_EQ(products.canEdit(idOf(shop.db(), u"1005"_s)).message, u"基础信息不能修改"_s);
 
     // The service itself refuses too, whatever window calls it.
-    const SaveOutcome out = services.save({idOf(shop.db(), u"1001"_s), u"1001"_s, u"新名称"_s});
-    EXPECT_EQ(out.status.message, u"基础信息不能修改"_s);
+    const Result<qint64> out = services.save({idOf(shop.db(), u"1001"_s), u"1001"_s, u"新名称"_s});
+    EXPECT_EQ(out.message, u"基础信息不能修改"_s);
     EXPECT_EQ(shop.db().scalar(u"SELECT NAME FROM BASE_LB WHERE BM = '1001'"_s).toString(),
               u"美发"_s);
 
-    const SaveOutcome added = products.save({0, u"L6"_s, u"洗护"_s});
+    const Result<qint64> added = products.save({0, u"L6"_s, u"洗护"_s});
     ASSERT_TRUE(added.ok());
-    EXPECT_TRUE(products.canEdit(added.id).ok);
+    EXPECT_TRUE(products.canEdit(*added).ok());
 }
 
 TEST(CatalogCategories, EditingKeepsOrChangesTheCodeAndRefusesATakenOne)
@@ -92,7 +92,7 @@ TEST(CatalogCategories, EditingKeepsOrChangesTheCodeAndRefusesATakenOne)
     test::TempShop shop;
     Database &db = shop.db();
     CatalogCategories products(db, CategoryKind::Product);
-    const qint64 id = products.save({0, u"L6"_s, u"洗护"_s}).id;
+    const qint64 id = *products.save({0, u"L6"_s, u"洗护"_s});
     ASSERT_GT(id, 0);
     ASSERT_TRUE(products.save({0, u"L7"_s, u"彩妆"_s}).ok());
 
@@ -103,9 +103,9 @@ TEST(CatalogCategories, EditingKeepsOrChangesTheCodeAndRefusesATakenOne)
 
     // Another category's code (either kind) is refused and nothing changes.
     for (const QString &taken : {u"L7"_s, u"1001"_s}) {
-        const SaveOutcome out = products.save({id, taken, u"改名"_s});
-        EXPECT_EQ(out.status.message, u"编码重复，请重新录入编码"_s) << taken.toStdString();
-        EXPECT_TRUE(out.notice);
+        const Result<qint64> out = products.save({id, taken, u"改名"_s});
+        EXPECT_EQ(out.message, u"编码重复，请重新录入编码"_s) << taken.toStdString();
+        EXPECT_TRUE(out.isNotice());
     }
     EXPECT_EQ(db.scalar(u"SELECT BM || NAME FROM BASE_LB WHERE ID = ?"_s, {id}).toString(),
               u"L6洗护用品"_s);
@@ -120,7 +120,7 @@ TEST(CatalogCategories, AChangedCodeTakesItsItemsAndTiersAlongInOneTransaction)
     test::TempShop shop;
     Database &db = shop.db();
     CatalogCategories services(db, CategoryKind::Service);
-    const SaveOutcome added = services.save({0, u"L6"_s, u"染发"_s});
+    const Result<qint64> added = services.save({0, u"L6"_s, u"染发"_s});
     ASSERT_TRUE(added.ok());
     db.insert(u"INSERT INTO BASE_FW (BM, NAME, FLB) VALUES ('F1', '焗油', 'L6')"_s);
     db.insert(u"INSERT INTO BASE_FW (BM, NAME, FLB) VALUES ('F2', '洗剪吹', '1001')"_s);
@@ -131,15 +131,15 @@ TEST(CatalogCategories, AChangedCodeTakesItsItemsAndTiersAlongInOneTransaction)
     // A failure in the last statement undoes the rename and the items.
     db.exec(u"CREATE TEMP TRIGGER fail_tier BEFORE UPDATE ON YG_TC_LJ_SET "
             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
-    const SaveOutcome failed = services.save({added.id, u"L60"_s, u"染发"_s});
+    const Result<qint64> failed = services.save({*added, u"L60"_s, u"染发"_s});
     EXPECT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.status.message.contains(u"disk full"_s))
-        << failed.status.message.toStdString();
+    EXPECT_TRUE(failed.message.contains(u"disk full"_s))
+        << failed.message.toStdString();
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = 'L6'"_s), 1);
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_FW WHERE FLB = 'L6'"_s), 1);
     db.exec(u"DROP TRIGGER fail_tier"_s);
 
-    ASSERT_TRUE(services.save({added.id, u"L60"_s, u"染发"_s}).ok());
+    ASSERT_TRUE(services.save({*added, u"L60"_s, u"染发"_s}).ok());
     EXPECT_EQ(db.scalar(u"SELECT FLB FROM BASE_FW WHERE BM = 'F1'"_s).toString(), u"L60"_s);
     EXPECT_EQ(db.scalar(u"SELECT FLB FROM BASE_FW WHERE BM = 'F2'"_s).toString(), u"1001"_s);
     EXPECT_EQ(db.scalar(u"SELECT TLB FROM YG_TC_LJ_SET"_s).toString(), u"L60"_s);
@@ -152,10 +152,10 @@ TEST(CatalogCategories, DeletingACategoryLeavesItsItemsWithTheirCode)
     Database &db = shop.db();
     CatalogCategories services(db, CategoryKind::Service);
     db.insert(u"INSERT INTO BASE_FW (BM, NAME, FLB) VALUES ('F1', '洗剪吹', '1002')"_s);
-    ASSERT_TRUE(services.remove(idOf(db, u"1002"_s)).ok);
+    ASSERT_TRUE(services.remove(idOf(db, u"1002"_s)).ok());
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = '1002'"_s), 0);
     EXPECT_EQ(db.scalar(u"SELECT FLB FROM BASE_FW"_s).toString(), u"1002"_s);
     // A product category is not reachable from the service tree.
-    ASSERT_TRUE(services.remove(idOf(db, u"1004"_s)).ok);
+    ASSERT_TRUE(services.remove(idOf(db, u"1004"_s)).ok());
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = '1004'"_s), 1);
 }

@@ -42,10 +42,10 @@ TEST(CatalogItems, ChecksRunInOrderWithTheSameMessagesForBothKinds)
             {item(u" x1"_s, u"另一个"_s), u"项目编码重复，请重新录入编码"_s, u"BM"_s, true},
         };
         for (const auto &c : cases) {
-            const SaveOutcome out = items.save(c.input);
-            EXPECT_EQ(out.status.message, c.message) << c.input.code.toStdString();
-            EXPECT_EQ(out.status.field, c.field);
-            EXPECT_EQ(out.notice, c.notice);
+            const Result<qint64> out = items.save(c.input);
+            EXPECT_EQ(out.message, c.message) << c.input.code.toStdString();
+            EXPECT_EQ(out.field, c.field);
+            EXPECT_EQ(out.isNotice(), c.notice);
         }
     }
     EXPECT_EQ(shop.db().scalar(u"SELECT COUNT(*) FROM BASE_FW"_s).toInt(), 1);
@@ -61,7 +61,7 @@ TEST(CatalogItems, TheProposalAfterTenCodesIsTakenAndRefused)
         ASSERT_TRUE(services.save(item(services.proposeCode(), u"项目"_s)).ok()) << i;
     const QString proposal = services.proposeCode();
     EXPECT_EQ(proposal, u"F10"_s);
-    EXPECT_EQ(services.save(item(proposal, u"新项目"_s)).status.message,
+    EXPECT_EQ(services.save(item(proposal, u"新项目"_s)).message,
               u"项目编码重复，请重新录入编码"_s);
 }
 
@@ -86,15 +86,15 @@ TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)
     p.shelfLife = 12;
     p.stockMax = 100;
     p.stockMin = 5;
-    const SaveOutcome added = products.save(p);
-    ASSERT_TRUE(added.ok()) << added.status.message.toStdString();
-    db.change(u"UPDATE BASE_CP SET FKC = 37 WHERE ID = ?"_s, {added.id});
+    const Result<qint64> added = products.save(p);
+    ASSERT_TRUE(added.ok()) << added.message.toStdString();
+    db.change(u"UPDATE BASE_CP SET FKC = 37 WHERE ID = ?"_s, {*added});
 
     // Editing and saving unchanged keeps every field, the shelf life included.
-    std::optional<CatalogItem> loaded = products.load(added.id);
+    std::optional<CatalogItem> loaded = products.load(*added);
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(products.save(*loaded).ok());
-    const Row r = db.row(u"SELECT * FROM BASE_CP WHERE ID = ?"_s, {added.id});
+    const Row r = db.row(u"SELECT * FROM BASE_CP WHERE ID = ?"_s, {*added});
     EXPECT_EQ(r.value(u"FBZQ"_s).toInt(), 12);
     EXPECT_EQ(r.value(u"FKC"_s).toInt(), 37);
     EXPECT_EQ(r.value(u"FKCSX"_s).toInt(), 100);
@@ -154,13 +154,13 @@ TEST(CatalogItems, EditingRefusesAnotherItemsCodeAndKeepsTheRow)
     test::TempShop shop;
     Database &db = shop.db();
     CatalogItems services(db, ItemKind::Service);
-    const qint64 first = services.save(item(u"F1"_s, u"洗剪吹"_s)).id;
+    const qint64 first = *services.save(item(u"F1"_s, u"洗剪吹"_s));
     ASSERT_TRUE(services.save(item(u"F2"_s, u"烫发"_s)).ok());
     CatalogItem edited = *services.load(first);
     edited.code = u"F2"_s;
     edited.name = u"改名"_s;
-    const SaveOutcome out = services.save(edited);
-    EXPECT_EQ(out.status.message, u"项目编码重复，请重新录入编码"_s);
+    const Result<qint64> out = services.save(edited);
+    EXPECT_EQ(out.message, u"项目编码重复，请重新录入编码"_s);
     EXPECT_EQ(text(db, u"SELECT BM || NAME FROM BASE_FW WHERE ID = ?"_s, {first}), u"F1洗剪吹"_s);
     edited.code = u"F1"_s;
     ASSERT_TRUE(services.save(edited).ok());
@@ -172,7 +172,7 @@ TEST(CatalogItems, AChangedServiceCodeTakesItsReferencesAlongAndLeavesHistory)
     test::TempShop shop;
     Database &db = shop.db();
     CatalogItems services(db, ItemKind::Service);
-    const qint64 id = services.save(item(u"F1"_s, u"洗剪吹"_s)).id;
+    const qint64 id = *services.save(item(u"F1"_s, u"洗剪吹"_s));
     const QStringList setup = {
         u"INSERT INTO BASE_CARD (BM, NAME) VALUES ('H1', '金卡')"_s,
         u"INSERT INTO BASE_CARD_JC (BM, JCXM, YC, JG) VALUES ('H1', 'F1', 10, 30)"_s,
@@ -215,7 +215,7 @@ TEST(CatalogItems, AChangedProductCodeMovesItsDiscountsInOneTransaction)
     test::TempShop shop;
     Database &db = shop.db();
     CatalogItems products(db, ItemKind::Product);
-    const qint64 id = products.save(item(u"P1"_s, u"发蜡"_s)).id;
+    const qint64 id = *products.save(item(u"P1"_s, u"发蜡"_s));
     db.exec(u"INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK) VALUES ('H1', '1002', 'P1', 0.7)"_s);
     db.exec(u"INSERT INTO JXC_CPS (CP_DNO, BM) VALUES ('RK1', 'P1')"_s);
 

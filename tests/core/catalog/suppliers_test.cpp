@@ -37,10 +37,10 @@ TEST(Suppliers, ChecksRunInTheirOrder)
         {supplier(u"C1"_s, u"1"_s, u"另一家"_s), u"编码重复，请重新录入编码"_s, u"BM"_s, true},
     };
     for (const auto &c : cases) {
-        const SaveOutcome out = suppliers.save(c.input);
-        EXPECT_EQ(out.status.message, c.message);
-        EXPECT_EQ(out.status.field, c.field);
-        EXPECT_EQ(out.notice, c.notice);
+        const Result<qint64> out = suppliers.save(c.input);
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(out.field, c.field);
+        EXPECT_EQ(out.isNotice(), c.notice);
     }
     EXPECT_EQ(shop.db().scalar(u"SELECT COUNT(*) FROM BASE_CJ"_s).toInt(), 1);
 }
@@ -59,12 +59,12 @@ TEST(Suppliers, AddingDatesTheRowAndEditingKeepsTheDate)
     s.address = u"杭州"_s;
     s.bankAccount = u"6222"_s;
     s.remark = u"月结"_s;
-    const SaveOutcome added = suppliers.save(s);
+    const Result<qint64> added = suppliers.save(s);
     ASSERT_TRUE(added.ok());
     EXPECT_EQ(db.scalar(u"SELECT MDATE FROM BASE_CJ"_s).toString(), u"2026-12-11 00:00:00"_s);
 
     shop.clock().set(QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
-    Supplier loaded = *suppliers.load(added.id);
+    Supplier loaded = *suppliers.load(*added);
     EXPECT_EQ(loaded.bankAccount, u"6222"_s);
     EXPECT_EQ(loaded.postcode, u"310000"_s);
     loaded.tel = u"88880000"_s;
@@ -82,7 +82,7 @@ TEST(Suppliers, AChangedCodeIsTestedLikeANewOneAndTakesItsProductsAlong)
     test::TempShop shop;
     Database &db = shop.db();
     Suppliers suppliers(db, shop.clock());
-    const qint64 first = suppliers.save(supplier(u"C1"_s, u"1"_s, u"丽源"_s)).id;
+    const qint64 first = *suppliers.save(supplier(u"C1"_s, u"1"_s, u"丽源"_s));
     ASSERT_TRUE(suppliers.save(supplier(u"C2"_s, u"2"_s, u"美华"_s)).ok());
     db.exec(u"INSERT INTO BASE_CP (BM, NAME, FGHS) VALUES ('P1', '发蜡', 'C1')"_s);
     db.exec(u"INSERT INTO BASE_CP (BM, NAME, FGHS) VALUES ('P2', '发胶', 'C2')"_s);
@@ -90,9 +90,9 @@ TEST(Suppliers, AChangedCodeIsTestedLikeANewOneAndTakesItsProductsAlong)
 
     Supplier edited = *suppliers.load(first);
     edited.code = u"C2"_s;
-    const SaveOutcome refused = suppliers.save(edited);
-    EXPECT_EQ(refused.status.message, u"编码重复，请重新录入编码"_s);
-    EXPECT_TRUE(refused.notice);
+    const Result<qint64> refused = suppliers.save(edited);
+    EXPECT_EQ(refused.message, u"编码重复，请重新录入编码"_s);
+    EXPECT_TRUE(refused.isNotice());
     EXPECT_EQ(db.scalar(u"SELECT BM FROM BASE_CJ WHERE ID = ?"_s, {first}).toString(), u"C1"_s);
 
     edited.code = u"C10"_s;

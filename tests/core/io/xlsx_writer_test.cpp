@@ -85,7 +85,7 @@ TEST(XlsxModelExport, WritesChosenColumnsAsTextWithNullsLeftEmpty)
     EXPECT_EQ(progress, 2);
 
     const XlsxContent x = ReadXlsx(path);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.sheetNames, QStringList{u"Sheet1"_s});
     EXPECT_EQ(x.rows, (QList<int>{1, 2, 3}));
 
@@ -130,7 +130,7 @@ TEST(XlsxModelExport, StopsAtTheSheetRowLimitCountingTheHeader)
         EXPECT_EQ(*r, c.expectedDataRows);
         EXPECT_EQ(progress, c.expectedDataRows);
         const XlsxContent x = ReadXlsx(path);
-        ASSERT_TRUE(x.ok) << x.error.toStdString();
+        ASSERT_TRUE(x.ok()) << x.error.toStdString();
         EXPECT_EQ(x.rows.size(), c.expectedDataRows + 1);
         EXPECT_EQ(x.text(u"A1"_s), u"卡号"_s);
         const QString last = u"A%1"_s.arg(c.expectedDataRows + 1);
@@ -160,7 +160,7 @@ TEST(XlsxModelExport, FetchesEveryRowOfAQueryModel)
     EXPECT_EQ(FetchAllRows(model), 600);
 
     const XlsxContent x = ReadXlsx(path);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.rows.size(), 601);
     EXPECT_EQ(x.text(u"A1"_s), u"NO"_s);
     EXPECT_EQ(x.text(u"A601"_s), u"600"_s);
@@ -187,8 +187,8 @@ TEST(XlsxWriter, RefusesAnInvalidSheetNameWithoutLeavingAFile)
     XlsxWriter out(path, u"a/b"_s);
     EXPECT_FALSE(out.isOpen());
     out.writeText(0, 0, u"x"_s); // ignored, must not crash
-    const Status st = out.close();
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = out.close();
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.contains(u"a/b"_s)) << st.message.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -202,11 +202,11 @@ TEST(XlsxWriter, CutsTextLongerThanACellHoldsInsteadOfFailing)
         ASSERT_TRUE(out.isOpen());
         out.writeText(0, 0, QString(40000, u'长'));
         out.writeText(0, 1, u"后面"_s);
-        const Status st = out.close();
-        ASSERT_TRUE(st.ok) << st.message.toStdString();
+        const Result<void> st = out.close();
+        ASSERT_TRUE(st.ok()) << st.message.toStdString();
     }
     const XlsxContent x = ReadXlsx(path);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.sheetNames, QStringList{u"备注"_s});
     EXPECT_EQ(x.text(u"A1"_s).size(), 32767);
     EXPECT_EQ(x.text(u"B1"_s), u"后面"_s);

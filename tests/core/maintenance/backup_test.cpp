@@ -96,8 +96,8 @@ TEST(BackupDatabaseTo, CopiesTheOpenDatabaseWithEveryCommittedRow)
     addPhoneBookRows(shop.db(), 25);
     const QString target = shop.path(QStringLiteral("Backup/open.Bak"));
 
-    const Status st = BackupDatabaseTo(shop.db(), target, false);
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = BackupDatabaseTo(shop.db(), target, false);
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_EQ(st.message, QStringLiteral("数据备份成功"));
 
     const BackupContents copy = readBackup(target);
@@ -135,14 +135,14 @@ TEST(BackupDatabaseTo, ReplacesAnExistingFileOnlyWhenAsked)
     }
     const QByteArray before = fileHash(target);
 
-    const Status refused = BackupDatabaseTo(shop.db(), target, false);
-    EXPECT_FALSE(refused.ok);
+    const Result<void> refused = BackupDatabaseTo(shop.db(), target, false);
+    EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.message.startsWith(QStringLiteral("数据备份失败")))
         << refused.message.toStdString();
     EXPECT_EQ(fileHash(target), before);
 
-    const Status replaced = BackupDatabaseTo(shop.db(), target, true);
-    ASSERT_TRUE(replaced.ok) << replaced.message.toStdString();
+    const Result<void> replaced = BackupDatabaseTo(shop.db(), target, true);
+    ASSERT_TRUE(replaced.ok()) << replaced.message.toStdString();
     const BackupContents copy = readBackup(target);
     EXPECT_EQ(copy.integrity, QStringLiteral("ok"));
     EXPECT_EQ(copy.phoneRows, 3);
@@ -152,8 +152,8 @@ TEST(BackupDatabaseTo, AMissingFolderIsAFailureAndNothingIsWritten)
 {
     test::TempShop shop;
     const QString missing = shop.path(QStringLiteral("no-such-folder"));
-    const Status st = BackupDatabaseTo(shop.db(), missing + QStringLiteral("/x.Bak"), false);
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = BackupDatabaseTo(shop.db(), missing + QStringLiteral("/x.Bak"), false);
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.contains(QStringLiteral("不存在"))) << st.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
 }

@@ -21,8 +21,8 @@ TEST(DemoShop, BuildsAConsistentSalon)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    const Status st = demo::BuildDemoShop(db, shop.clock().now());
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = demo::BuildDemoShop(db, shop.clock().now());
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
 
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_FW")), 5);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
@@ -74,7 +74,7 @@ TEST(DemoShop, RefusesAFolderThatAlreadyHoldsAShop)
 {
     test::TempShop shop;
     Database other;
-    const Status st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(count(shop.db(), QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 0);
 }

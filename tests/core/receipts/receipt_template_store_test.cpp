@@ -41,8 +41,8 @@ protected:
 
 TEST_F(ReceiptTemplates, FirstStartCopiesTheThreeDefaults)
 {
-    const Status st = EnsureDefaultTemplates(folder);
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = EnsureDefaultTemplates(folder);
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_EQ(files(), (QStringList{u"HYKK.json"_s, u"JF.json"_s, u"sypt.json"_s}));
     for (const QString &name : {u"HYKK"_s, u"sypt"_s, u"JF"_s}) {
         const Result<ReceiptTemplate> t = store.load(name);
@@ -60,7 +60,7 @@ TEST_F(ReceiptTemplates, ShopsOwnTemplatesAreNeverOverwritten)
     const QByteArray own = ReceiptTemplateStore::defaultTemplate(u"JF"_s)->toJson();
     write(u"hykk.json"_s, own); // the shop's own, in its own spelling
     write(u"sypt.json"_s, "damaged");
-    ASSERT_TRUE(store.ensureDefaults().ok);
+    ASSERT_TRUE(store.ensureDefaults().ok());
     EXPECT_EQ(files(), (QStringList{u"hykk.json"_s, u"JF.json"_s, u"sypt.json"_s}));
     QFile f(report(u"hykk.json"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -114,15 +114,15 @@ TEST_F(ReceiptTemplates, SavedTemplateReadsBackAndKeepsItsFile)
     write(u"Sypt.json"_s, "damaged");
     ReceiptTemplate t = *ReceiptTemplateStore::defaultTemplate(u"sypt"_s);
     t.pages[0].bands[0].items[0].text = u"欢迎光临 ${D_NAME}"_s;
-    const Status saved = store.save(u"SYPT"_s, t);
-    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    const Result<void> saved = store.save(u"SYPT"_s, t);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     EXPECT_EQ(files(), QStringList{u"Sypt.json"_s});
     const Result<ReceiptTemplate> back = store.load(u"sypt"_s);
     ASSERT_TRUE(back.ok()) << back.message.toStdString();
     EXPECT_TRUE(*back == t);
 
     // A template without a shipped default is saved under its own name.
-    ASSERT_TRUE(store.save(u"Extra"_s, t).ok);
+    ASSERT_TRUE(store.save(u"Extra"_s, t).ok());
     EXPECT_TRUE(files().contains(u"Extra.json"_s));
     EXPECT_FALSE(ReceiptTemplateStore::defaultTemplate(u"Extra"_s).has_value());
     EXPECT_TRUE(ReceiptTemplateStore::defaultTemplate(u"hykk"_s).has_value());

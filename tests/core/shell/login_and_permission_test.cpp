@@ -101,7 +101,7 @@ TEST(LoginService, HintNamesTheInitialPasswordOnlyWhileAdminStillHasIt)
     EXPECT_TRUE(login.adminHasInitialPassword());
     EXPECT_TRUE(login.hintText().contains(u"admin"_s));
 
-    ASSERT_TRUE(login.changePassword(u"admin"_s, u"admin"_s, u"s3cret"_s, u"s3cret"_s).ok);
+    ASSERT_TRUE(login.changePassword(u"admin"_s, u"admin"_s, u"s3cret"_s, u"s3cret"_s).ok());
     EXPECT_FALSE(login.adminHasInitialPassword());
     EXPECT_FALSE(login.hintText().contains(u"admin"_s)) << login.hintText().toStdString();
     EXPECT_FALSE(login.tryLogin(u"admin"_s, u"s3cret"_s).mustChangePassword);
@@ -128,10 +128,10 @@ TEST(LoginService, ChangePasswordChecksInTheirOrder)
     LoginService login(shop.db());
     const QString before = storedPassword(shop.db(), u"admin"_s);
     for (const Case &c : cases) {
-        const Status st =
+        const Result<void> st =
             login.changePassword(u"admin"_s, QString::fromUtf16(c.oldPwd),
                                  QString::fromUtf16(c.newPwd), QString::fromUtf16(c.repeat));
-        EXPECT_FALSE(st.ok);
+        EXPECT_FALSE(st.ok());
         EXPECT_EQ(st.message, QString::fromUtf16(c.message));
         EXPECT_EQ(st.field, QString::fromUtf16(c.field));
     }
@@ -145,8 +145,8 @@ TEST(LoginService, ChangePasswordStoresAHashOfTheNewPassword)
     LoginService login(shop.db());
     const QString adminBefore = storedPassword(shop.db(), u"admin"_s);
 
-    const Status st = login.changePassword(u"clerk"_s, u"1234"_s, u"新密码9"_s, u"新密码9"_s);
-    EXPECT_TRUE(st.ok);
+    const Result<void> st = login.changePassword(u"clerk"_s, u"1234"_s, u"新密码9"_s, u"新密码9"_s);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(st.message, u"密码修改成功"_s);
     EXPECT_TRUE(login.verifyPassword(u"clerk"_s, u"新密码9"_s));
     EXPECT_FALSE(login.verifyPassword(u"clerk"_s, u"1234"_s));

@@ -57,17 +57,17 @@ TEST_F(SmsAccountServiceTest, VerifyShowsTheBalanceOrTheFailure)
     SmsHttpGateway gw(sim.url(), 5000ms);
     SmsAccountService service(path, config, gw);
 
-    Status st = service.verify(u"E001"_s, u"demo"_s, u"secret"_s);
-    EXPECT_TRUE(st.ok);
+    Result<void> st = service.verify(u"E001"_s, u"demo"_s, u"secret"_s);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(st.message, u"短信余额：1200条"_s);
     st = service.verify(u"E001"_s, u"demo"_s, u"nope"_s);
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message, u"用户名密码认证失败"_s);
     st = service.verify(u"E001"_s, u"ghost"_s, u"secret"_s);
     EXPECT_EQ(st.message, u"用户名密码认证失败"_s);
     sim.setFailureMode(SmsSimulator::FailureMode::Error);
     st = service.verify(u"E001"_s, u"demo"_s, u"secret"_s);
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message, u"系统出现异常，导致的通信数据传送错误"_s);
     // Verifying stores nothing.
     EXPECT_TRUE(config.smsUser.isEmpty());
@@ -100,8 +100,8 @@ TEST_F(SmsAccountServiceTest, SaveWritesTheAccountWithTheHexPasswordAndKeepsTheR
 {
     test::RecordingSmsGateway gw;
     SmsAccountService service(path, config, gw);
-    const Status st = service.save(u"E001"_s, u"demo"_s, u"ab密"_s);
-    EXPECT_TRUE(st.ok);
+    const Result<void> st = service.save(u"E001"_s, u"demo"_s, u"ab密"_s);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(st.message, u"操作成功"_s);
 
     const QString file = readFile(path);
@@ -122,17 +122,17 @@ TEST_F(SmsAccountServiceTest, ChangePasswordUsesTheStoredAccount)
 {
     SmsHttpGateway gw(sim.url(), 5000ms);
     SmsAccountService service(path, config, gw);
-    ASSERT_TRUE(service.save(u"E001"_s, u"demo"_s, u"wrong"_s).ok);
+    ASSERT_TRUE(service.save(u"E001"_s, u"demo"_s, u"wrong"_s).ok());
 
-    Status st = service.changePassword(u"fresh"_s);
-    EXPECT_FALSE(st.ok);
+    Result<void> st = service.changePassword(u"fresh"_s);
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message, u"用户名密码认证失败"_s);
     EXPECT_EQ(sim.password(), u"secret"_s);
     EXPECT_EQ(LoadConfig(path).smsPwd, u"wrong"_s);
 
-    ASSERT_TRUE(service.save(u"E001"_s, u"demo"_s, u"secret"_s).ok);
+    ASSERT_TRUE(service.save(u"E001"_s, u"demo"_s, u"secret"_s).ok());
     st = service.changePassword(u"fresh"_s);
-    EXPECT_TRUE(st.ok);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(st.message, u"修改密码成功"_s);
     EXPECT_EQ(sim.password(), u"fresh"_s);
     EXPECT_EQ(config.smsPwd, u"fresh"_s);
@@ -140,7 +140,7 @@ TEST_F(SmsAccountServiceTest, ChangePasswordUsesTheStoredAccount)
 
     sim.setFailureMode(SmsSimulator::FailureMode::Error);
     st = service.changePassword(u"again"_s);
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message, u"系统出现异常，导致的通信数据传送错误"_s);
     EXPECT_EQ(config.smsPwd, u"fresh"_s);
 }
@@ -164,8 +164,8 @@ TEST_F(SmsAccountServiceTest, ChangePasswordAnswerCodes)
         test::RecordingSmsGateway gw;
         gw.pwdAnswer = c.answer;
         SmsAccountService service(path, config, gw);
-        const Status st = service.changePassword(u"new"_s);
-        EXPECT_EQ(st.ok, c.changed) << c.answer.toStdString();
+        const Result<void> st = service.changePassword(u"new"_s);
+        EXPECT_EQ(st.ok(), c.changed) << c.answer.toStdString();
         EXPECT_EQ(st.message, c.text) << c.answer.toStdString();
         EXPECT_EQ(config.smsPwd, c.changed ? u"new"_s : u"old"_s) << c.answer.toStdString();
     }

@@ -35,6 +35,6 @@ TEST(DepartmentService, CodesNamesAndFunctions)
     EXPECT_EQ(db.scalar(u"SELECT NAME FROM BASE_DICT WHERE DLB = 12 AND BM = '1001'"_s).toString(),
               u"美发一部"_s);
 
-    ASSERT_TRUE(depts.remove(*first).ok);
+    ASSERT_TRUE(depts.remove(*first).ok());
     EXPECT_TRUE(depts.list().isEmpty());
 }

@@ -87,7 +87,7 @@ protected:
     {
         SimulatedCardFile card;
         ASSERT_TRUE(SimulatedCardFile::makeBlank(kind, {}, &card));
-        ASSERT_TRUE(card.writeMemberInfo(info).ok);
+        ASSERT_TRUE(card.writeMemberInfo(info).ok());
         ASSERT_TRUE(card.save(file));
     }
     TMemberInfo onCard() const

@@ -47,7 +47,7 @@ protected:
 
     ReceiptDesigner()
     {
-        EXPECT_TRUE(EnsureDefaultTemplates(shop.folder()).ok);
+        EXPECT_TRUE(EnsureDefaultTemplates(shop.folder()).ok());
         shop.db().exec(u"UPDATE BASE_SHOP SET name = ?"_s, {u"美丽发廊"_s});
     }
 

@@ -158,8 +158,8 @@ TEST(TidewellLauncherTest, StartsTheProgramBesideUsOrSaysItIsMissing)
     const TidewellLauncher launcher(dir.path());
     EXPECT_EQ(launcher.programPath(), dir.filePath(u"tidewell"_s));
 
-    Status st = launcher.start();
-    EXPECT_FALSE(st.ok);
+    Result<void> st = launcher.start();
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message,
               u"找不到短信群发程序："_s + QDir::toNativeSeparators(dir.filePath(u"tidewell"_s)));
 
@@ -169,10 +169,10 @@ TEST(TidewellLauncherTest, StartsTheProgramBesideUsOrSaysItIsMissing)
     script.write("#!/bin/sh\necho started > started.txt\n");
     script.close();
     // Not executable yet: still refused.
-    EXPECT_FALSE(launcher.start().ok);
+    EXPECT_FALSE(launcher.start().ok());
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     st = launcher.start();
-    EXPECT_TRUE(st.ok) << st.message.toStdString();
+    EXPECT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo::exists(dir.filePath(u"started.txt"_s)); }, 5000));
 }

@@ -93,7 +93,7 @@ TEST(GridExport, WritesTheChosenFileAsTheGridShowsIt)
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
 
     const test::XlsxContent x = test::ReadXlsx(dir.filePath(u"会员.xlsx"_s));
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.sheetNames, QStringList{u"Sheet1"_s});
     EXPECT_EQ(x.rowTexts(1), (QStringList{u"余额"_s, u"卡号"_s, u"备注"_s}));
     EXPECT_EQ(x.rowTexts(2), (QStringList{u"100.5"_s, u"0001"_s, QString()}));
@@ -134,7 +134,7 @@ TEST(GridExport, AsksBeforeOverwritingAnExistingFile)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         if (overwrite)
-            EXPECT_TRUE(test::ReadXlsx(path).ok);
+            EXPECT_TRUE(test::ReadXlsx(path).ok());
         else
             EXPECT_EQ(f.readAll(), QByteArray("old"));
     }
@@ -155,7 +155,7 @@ TEST(GridExport, AsksBeforeCuttingAListLongerThanTheSheet)
         EXPECT_EQ(boxes.titles, QStringList{u"询问"_s});
         if (goOn) {
             const test::XlsxContent x = test::ReadXlsx(path);
-            ASSERT_TRUE(x.ok) << x.error.toStdString();
+            ASSERT_TRUE(x.ok()) << x.error.toStdString();
             EXPECT_EQ(x.rows, (QList<int>{1, 2, 3})); // title row and two data rows
             EXPECT_EQ(x.text(u"B3"_s), u"0002"_s);
         } else {

@@ -49,13 +49,13 @@ protected:
                                 {nextName, current.value(QStringLiteral("ID"))});
         return true;
     }
-    Status removeRow(const Row &current) override
+    Result<void> removeRow(const Row &current) override
     {
         if (failDelete)
-            return Status::refuse(QStringLiteral("不能删除"));
+            return Result<void>::refuse(QStringLiteral("不能删除"));
         context().db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"),
                             {current.value(QStringLiteral("ID"))});
-        return Status::success();
+        return Result<void>::success();
     }
 };
 

@@ -96,7 +96,7 @@ TEST(ListPrinter, LongListsRunOverPagesWithTheHeaderOnEach)
     const QString pdf = dir.filePath(u"long.pdf"_s);
     MemberGrid g(kRows);
     ListPrinter p(g.model, {0, 2}, u"会员列表"_s, context());
-    ASSERT_TRUE(p.printToPdf(pdf).ok);
+    ASSERT_TRUE(p.printToPdf(pdf).ok());
 
     const int pages = p.pageCount();
     ASSERT_GT(pages, 1);
