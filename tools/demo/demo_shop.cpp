@@ -552,7 +552,7 @@ struct Builder
     }
 
     Result<void> slip(int memberIndex, int days, int hour, int minute, const QVector<Line> &lines,
-                bool payByCard)
+                      bool payByCard)
     {
         const QDateTime when(now.date().addDays(-days), QTime(hour, minute));
         const Result<QString> dno = NextDocNo(db, DemoSalesRule(), DocKind::Sales, when);
@@ -787,7 +787,7 @@ Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateT
 {
     if (QFileInfo::exists(folder.databasePath()))
         return Result<void>::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
-                                  .arg(QDir::toNativeSeparators(folder.root())));
+                                        .arg(QDir::toNativeSeparators(folder.root())));
     QString error;
     if (!folder.ensure(&error))
         return Result<void>::refuse(error);

@@ -15,8 +15,7 @@ enum class Severity { Error, Notice };
 // exact text the user is shown, its severity and, where useful, the name of
 // the field to focus. Result<void> is the outcome of an operation that
 // produces nothing but its success message.
-template <typename T>
-struct Result
+template <typename T> struct Result
 {
     std::optional<T> value;
     QString message;
@@ -33,8 +32,7 @@ struct Result
         return refuse(std::move(message), std::move(field), Severity::Notice);
     }
     // The same refusal as another operation's, for passing it up unchanged.
-    template <typename U>
-    static Result refusedAs(const Result<U> &other)
+    template <typename U> static Result refusedAs(const Result<U> &other)
     {
         return refuse(other.message, other.field, other.severity);
     }
@@ -46,8 +44,7 @@ struct Result
     const T *operator->() const { return &*value; }
 };
 
-template <>
-struct Result<void>
+template <> struct Result<void>
 {
     bool done = true;
     QString message; // on success: an optional text to show ("操作成功")
@@ -66,8 +63,7 @@ struct Result<void>
     {
         return refuse(std::move(message), std::move(field), Severity::Notice);
     }
-    template <typename U>
-    static Result refusedAs(const Result<U> &other)
+    template <typename U> static Result refusedAs(const Result<U> &other)
     {
         return refuse(other.message, other.field, other.severity);
     }

@@ -63,7 +63,7 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
 }
 
 Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
-                          const QString &JEJF)
+                                const QString &JEJF)
 {
     if (isJEJF && positiveAmount(JEJF) <= 0)
         return Result<void>::refuse(u"每消费金额必须是大于0的数字"_s, u"JEJF"_s);

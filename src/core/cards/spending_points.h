@@ -28,6 +28,6 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
 // amount must be a number above 0, since settlement divides by it. `config`
 // changes only when the file was written.
 Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
-                          const QString &JEJF);
+                                const QString &JEJF);
 
 } // namespace velora

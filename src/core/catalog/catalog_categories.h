@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/base/result.h"
 
 #include <QString>
 #include <Qt>

@@ -2,7 +2,6 @@
 
 #include "core/base/result.h"
 #include "core/catalog/catalog_item.h"
-#include "core/base/result.h"
 #include "core/db/database.h"
 
 #include <QString>

@@ -42,10 +42,10 @@ Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool rep
     const QFileInfo target(destination);
     if (!target.dir().exists())
         return Result<void>::refuse(QStringLiteral("数据备份失败：备份文件夹“%1”不存在")
-                                  .arg(QDir::toNativeSeparators(target.absolutePath())));
+                                        .arg(QDir::toNativeSeparators(target.absolutePath())));
     if (target.exists() && !replace)
         return Result<void>::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
-                                  .arg(QDir::toNativeSeparators(destination)));
+                                        .arg(QDir::toNativeSeparators(destination)));
     // The engine writes a consistent snapshot to a fresh file next to the
     // target; only a complete copy takes the target's name.
     const QString temp = UniqueBackupPath(destination + QStringLiteral(".part"));
@@ -58,12 +58,12 @@ Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool rep
     if (target.exists() && !QFile::remove(destination)) {
         QFile::remove(temp);
         return Result<void>::refuse(QStringLiteral("数据备份失败：无法替换文件“%1”")
-                                  .arg(QDir::toNativeSeparators(destination)));
+                                        .arg(QDir::toNativeSeparators(destination)));
     }
     if (!QFile::rename(temp, destination)) {
         QFile::remove(temp);
         return Result<void>::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
-                                  .arg(QDir::toNativeSeparators(destination)));
+                                        .arg(QDir::toNativeSeparators(destination)));
     }
     return Result<void>::success(QStringLiteral("数据备份成功"));
 }

@@ -69,7 +69,7 @@ QString LoginService::hintText() const
 }
 
 Result<void> LoginService::changePassword(const QString &loginName, const QString &oldPassword,
-                                    const QString &newPassword, const QString &repeat)
+                                          const QString &newPassword, const QString &repeat)
 {
     if (oldPassword.isEmpty())
         return Result<void>::refuse(QStringLiteral("旧密码不能为空"), QStringLiteral("old"));
@@ -80,7 +80,8 @@ Result<void> LoginService::changePassword(const QString &loginName, const QStrin
     if (newPassword != repeat)
         return Result<void>::refuse(QStringLiteral("两次密码不一致"), QStringLiteral("repeat"));
     if (!verifyPassword(loginName, oldPassword))
-        return Result<void>::refuse(QStringLiteral("旧密码错误,请输入正确的密码"), QStringLiteral("old"));
+        return Result<void>::refuse(QStringLiteral("旧密码错误,请输入正确的密码"),
+                                    QStringLiteral("old"));
     try {
         const int n = m_db.change(QStringLiteral("UPDATE BASE_USER SET PWD = ? WHERE NAME = ?"),
                                   {PasswordHash::make(newPassword), loginName});

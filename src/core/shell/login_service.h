@@ -41,7 +41,7 @@ public:
 
     // Own password change, checks in their fixed order.
     Result<void> changePassword(const QString &loginName, const QString &oldPassword,
-                          const QString &newPassword, const QString &repeat);
+                                const QString &newPassword, const QString &repeat);
 
 private:
     Database &m_db;

@@ -34,7 +34,8 @@ Result<void> PrepareDatabase(Database &db)
             SeedDatabase(db);
         tx.commit();
     } catch (const DbError &e) {
-        return Result<void>::refuse(QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
+        return Result<void>::refuse(
+            QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
     }
     return Result<void>::success();
 }

@@ -90,9 +90,7 @@ void TProviderInfoForm::confirm()
     const Result<qint64> out = m_suppliers.save(s);
     if (!out.ok()) {
         MessageBox::refusal(this, out);
-        QLineEdit *focus = out.field == u"TEL"    ? m_tel
-                           : out.field == u"NAME" ? m_name
-                                                         : m_code;
+        QLineEdit *focus = out.field == u"TEL" ? m_tel : out.field == u"NAME" ? m_name : m_code;
         focus->setFocus();
         focus->selectAll();
         return;

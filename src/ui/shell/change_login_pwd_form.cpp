@@ -66,8 +66,8 @@ TChangeLoginPwdForm::TChangeLoginPwdForm(UiContext &ctx, QWidget *parent)
 void TChangeLoginPwdForm::confirm()
 {
     LoginService login(m_ctx.db);
-    const Result<void> st = login.changePassword(m_ctx.loginName, m_oldEdit->text(), m_newEdit->text(),
-                                           m_repeatEdit->text());
+    const Result<void> st = login.changePassword(m_ctx.loginName, m_oldEdit->text(),
+                                                 m_newEdit->text(), m_repeatEdit->text());
     MessageBox::info(this, st.message);
     if (!st.ok()) {
         QLineEdit *field = st.field == u"new"      ? m_newEdit

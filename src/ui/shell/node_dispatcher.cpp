@@ -2,19 +2,14 @@
 
 #include "core/shell/permissions.h"
 #include "core/shopdb/seed_nodes.h"
-#include "ui/cards/card_type_set_form.h"
-#include "ui/catalog/product_set_form.h"
-#include "ui/catalog/provider_info_list_form.h"
-#include "ui/catalog/service_item_set_form.h"
-#include "ui/catalog/shop_info_set_form.h"
-#include "ui/catalog/tel_form.h"
-#include "ui/dictionary/data_dictionary_form.h"
-#include "ui/maintenance/sys_backup_form.h"
+#include "ui/cards/card_windows.h"
+#include "ui/catalog/catalog_windows.h"
+#include "ui/dictionary/dictionary_windows.h"
+#include "ui/maintenance/maintenance_windows.h"
 #include "ui/shell/about_box.h"
-#include "ui/shell/change_login_pwd_form.h"
 #include "ui/shell/shell_state.h"
-#include "ui/shell/sys_user_manager_form.h"
-#include "ui/staff/employee_info_set_form.h"
+#include "ui/shell/shell_windows.h"
+#include "ui/staff/staff_windows.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
@@ -27,15 +22,6 @@ namespace velora {
 namespace {
 
 const QString kAbout = u"ND_1"_s;
-
-// Opens a window class that takes the shared context, modally, and frees it.
-template <typename Form> NodeDispatcher::Opener modal(UiContext &ctx)
-{
-    return [&ctx](QWidget *parent) {
-        Form form(ctx, parent);
-        form.exec();
-    };
-}
 
 } // namespace
 
@@ -63,17 +49,13 @@ void NodeDispatcher::registerWindows()
         AboutBox box(m_state, parent);
         box.exec();
     });
-    setOpener(u"NC_2"_s, modal<TDataDictionaryForm>(m_ctx));
-    setOpener(u"NC_4"_s, modal<TChangeLoginPwdForm>(m_ctx));
-    setOpener(u"NC_7"_s, modal<TSysBackUpForm>(m_ctx));
-    setOpener(u"NC_1"_s, modal<TSysUserManagerForm>(m_ctx));
-    setOpener(u"NB_1"_s, modal<TShopInfoSetForm>(m_ctx));
-    setOpener(u"NB_6"_s, modal<TServiceItemSetForm>(m_ctx));
-    setOpener(u"NB_7"_s, modal<TProductSetForm>(m_ctx));
-    setOpener(u"NB_4"_s, modal<TProviderInfoListForm>(m_ctx));
-    setOpener(phoneBookKey(), modal<TTelForm>(m_ctx));
-    setOpener(u"NB_3"_s, modal<TEmployeeInfoSetForm>(m_ctx));
-    setOpener(u"NB_8"_s, modal<TCardTypeSetForm>(m_ctx));
+    // Each subsystem registers its own windows.
+    RegisterShellWindows(*this, m_ctx);
+    RegisterDictionaryWindows(*this, m_ctx);
+    RegisterMaintenanceWindows(*this, m_ctx);
+    RegisterCatalogWindows(*this, m_ctx);
+    RegisterStaffWindows(*this, m_ctx);
+    RegisterCardWindows(*this, m_ctx);
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)

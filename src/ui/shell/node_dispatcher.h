@@ -52,6 +52,15 @@ public:
     // Registers (or replaces) the window of a node or shell operation.
     void setOpener(const QString &key, Opener opener);
 
+    // Opens a window class that takes the shared context, modally, and frees it.
+    template <typename Form> static Opener modal(UiContext &ctx)
+    {
+        return [&ctx](QWidget *parent) {
+            Form form(ctx, parent);
+            form.exec();
+        };
+    }
+
     // The phone book button: a shell operation without a permission test.
     static QString phoneBookKey();
 

@@ -84,14 +84,16 @@ void TSmsAccountSetForm::setBusy(bool busy)
 void TSmsAccountSetForm::verify()
 {
     setBusy(true);
-    const Result<void> st = m_service.verify(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
+    const Result<void> st =
+        m_service.verify(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
     setBusy(false);
     MessageBox::info(this, st.message);
 }
 
 void TSmsAccountSetForm::save()
 {
-    const Result<void> st = m_service.save(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
+    const Result<void> st =
+        m_service.save(m_ecodeEdit->text(), m_userEdit->text(), m_pwdEdit->text());
     if (st.ok())
         MessageBox::info(this, st.message);
     else

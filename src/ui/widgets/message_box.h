@@ -21,8 +21,7 @@ void warn(QWidget *parent, const QString &text, const QString &title = QStringLi
 void error(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 // A refused operation's text: a notice as information, anything else as an error.
 void refusal(QWidget *parent, const QString &text, Severity severity);
-template <typename T>
-void refusal(QWidget *parent, const Result<T> &refused)
+template <typename T> void refusal(QWidget *parent, const Result<T> &refused)
 {
     refusal(parent, refused.message, refused.severity);
 }

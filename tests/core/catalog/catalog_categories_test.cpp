@@ -52,8 +52,7 @@ TEST(CatalogCategories, ChecksRunInOrderAndCodesAreUniqueAcrossBothKinds)
     EXPECT_EQ(services.proposeCode(), u"L6"_s);
     const Result<qint64> added = services.save({0, u" L6 "_s, u" 染发 "_s});
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
-    const Row row =
-        shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
+    const Row row = shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
     EXPECT_EQ(row.value(u"BM"_s).toString(), u"L6"_s);
     EXPECT_EQ(row.value(u"NAME"_s).toString(), u"染发"_s);
     EXPECT_EQ(row.value(u"FTYPE"_s).toInt(), 2);
@@ -133,8 +132,7 @@ TEST(CatalogCategories, AChangedCodeTakesItsItemsAndTiersAlongInOneTransaction)
             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     const Result<qint64> failed = services.save({*added, u"L60"_s, u"染发"_s});
     EXPECT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.message.contains(u"disk full"_s))
-        << failed.message.toStdString();
+    EXPECT_TRUE(failed.message.contains(u"disk full"_s)) << failed.message.toStdString();
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = 'L6'"_s), 1);
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_FW WHERE FLB = 'L6'"_s), 1);
     db.exec(u"DROP TRIGGER fail_tier"_s);

@@ -146,7 +146,7 @@ TEST_F(SmsHttpGatewayTest, AutomaticMessageDoesNotWaitForItsAnswer)
     SmsHttpGateway gw(sim.url(), 5000ms);
     QStringList finished;
     QObject::connect(
-        &gw, &SmsHttpGateway::messageFinished,
+        &gw, &SmsHttpGateway::messageFinished, &gw,
         [&](const QString &mobile, const QString &result) { finished << mobile + u'=' + result; });
 
     gw.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"充值成功"_s);
@@ -167,7 +167,7 @@ TEST_F(SmsHttpGatewayTest, AutomaticMessageToAHungProviderIsDroppedAfterTheTimeo
     sim.setFailureMode(SmsSimulator::FailureMode::Silent);
     SmsHttpGateway gw(sim.url(), 200ms);
     QStringList finished;
-    QObject::connect(&gw, &SmsHttpGateway::messageFinished,
+    QObject::connect(&gw, &SmsHttpGateway::messageFinished, &gw,
                      [&](const QString &, const QString &result) { finished << result; });
 
     gw.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"hi"_s);
@@ -181,7 +181,7 @@ TEST_F(SmsHttpGatewayTest, AutomaticMessageToAHungProviderIsDroppedAfterTheTimeo
     // Without an endpoint it is dropped on the spot.
     SmsHttpGateway none(QString(), 200ms);
     QStringList dropped;
-    QObject::connect(&none, &SmsHttpGateway::messageFinished,
+    QObject::connect(&none, &SmsHttpGateway::messageFinished, &none,
                      [&](const QString &, const QString &result) { dropped << result; });
     none.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"hi"_s);
     EXPECT_EQ(dropped, QStringList{u"-12"_s});

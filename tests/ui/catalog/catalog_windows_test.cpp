@@ -220,10 +220,10 @@ TEST(CatalogWindows, EditorRefusalsAreShownWithTheirIconsAndFocus)
     click(findButton(&e, u"确定"_s));
     e.codeEdit()->setText(u"F1"_s);
     click(findButton(&e, u"确定"_s));
-    EXPECT_TRUE(e.nameEdit()->hasFocus());
+    EXPECT_EQ(e.focusWidget(), e.nameEdit());
     e.nameEdit()->setText(u"烫发"_s);
     click(findButton(&e, u"确定"_s));
-    EXPECT_TRUE(e.codeEdit()->hasFocus());
+    EXPECT_EQ(e.focusWidget(), e.codeEdit());
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(f.boxes.shown, (QStringList{u"error:项目编码不能为空"_s, u"error:项目名称不能为空"_s,
                                           u"info:项目编码重复，请重新录入编码"_s}));
@@ -392,7 +392,7 @@ TEST(CatalogWindows, SupplierListAndEditor)
         click(findButton(e, u"确定"_s));
         e->field(u"厂商编码："_s)->setText(u"C1"_s);
         click(findButton(e, u"确定"_s));
-        EXPECT_TRUE(e->field(u"联系电话："_s)->hasFocus());
+        EXPECT_EQ(e->focusWidget(), e->field(u"联系电话："_s));
         e->field(u"联系电话："_s)->setText(u"88886666"_s);
         click(findButton(e, u"确定"_s));
         e->field(u"厂商名称："_s)->setText(u"丽源"_s);

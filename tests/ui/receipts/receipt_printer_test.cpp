@@ -148,7 +148,8 @@ TEST_F(ReceiptPrinting, CopiesStubPageAndPaperFollowTheSettings)
     SetSetting(shop.db(), u"PaperHeight"_s, u"120"_s);
     SetSetting(shop.db(), u"LeftMargin"_s, QString()); // empty: 5 mm
 
-    const Result<void> printed = PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db())));
+    const Result<void> printed =
+        PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db())));
     ASSERT_TRUE(printed.ok()) << printed.message.toStdString();
     // customer page and staff stub, twice over
     ASSERT_EQ(test::pdfPageCount(pdf), 4);

@@ -40,7 +40,7 @@ protected:
     QStringList dispatchedBy(TMainForm &form, const std::function<void()> &action)
     {
         QStringList seen;
-        const auto conn = QObject::connect(&form.dispatcher(), &NodeDispatcher::dispatched,
+        const auto conn = QObject::connect(&form.dispatcher(), &NodeDispatcher::dispatched, &form,
                                            [&seen](const QString &key, Outcome outcome) {
                                                seen << key + u'=' + QString::number(int(outcome));
                                            });

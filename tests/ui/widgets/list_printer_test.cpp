@@ -131,7 +131,7 @@ TEST(PrintList, NothingHappensForAnEmptyList)
     MemberGrid g(0);
     bool dialogShown = false;
     QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&] {
         if (QWidget *w = QApplication::activeModalWidget()) {
             dialogShown = true;
             w->close();
