@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/db/database.h"
+#include "core/money/money.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace velora {
+
+// Does a member's stored balance follow from what was recorded about it?
+//
+// Stored value (KYE) is recomputed. Every credit and debit of it is written
+// down somewhere: the card log holds the opening deposit (1), deposits (4) and
+// transfers in (8) and out (9) with their amount in KCK; card payments at the
+// cashier are not in the card log but on the member's settled slips (XS_DAN
+// M_HY; a reversed slip is open again and drops out). So
+//   KYE = KCK of 1, 4, 8  -  KCK of 9  -  M_HY of settled slips.
+// A card issue does not reset this sum: value that vanishes when a card is
+// issued again is reported, not hidden. A cancellation (3) ends the history
+// of its member code, so a code given again later starts afresh.
+// Not checkable, so left unchecked: members with no card issue in the log
+// (cards made in batch, members read from a spreadsheet), and balances
+// overwritten from a chip card, which show as disagreeing.
+//
+// Remaining uses (KYC) cannot be recomputed from the log (it records no use
+// counts), but issuing, deposits and settlement all keep KYC equal to the sum
+// of the member's counted items, which the ledger also writes; that is what
+// is checked. Left unchecked: cards whose uses live only in the older four
+// slots (KJCXMC1..4), which no log or item row follows.
+//
+// Points (KJF) and spending (XFSUM) are reported as stored and not checked:
+// deposit points, points earned and spent at the cashier, manual changes and
+// the conversion of spending into points leave no amount in any log.
+struct LedgerCheck
+{
+    QString memberCode;
+    QString cardNo;
+    QString name;
+
+    Money balance;
+    std::optional<Money> expectedBalance;
+    qint64 uses = 0;
+    std::optional<qint64> expectedUses;
+    qint64 points = 0;
+    Money spending;
+
+    bool balanceAgrees() const { return !expectedBalance || *expectedBalance == balance; }
+    bool usesAgree() const { return !expectedUses || *expectedUses == uses; }
+    bool agrees() const { return balanceAgrees() && usesAgree(); }
+};
+
+// The member holding cardNo; nullopt when no member holds it.
+std::optional<LedgerCheck> CheckMemberLedger(Database &db, const QString &cardNo);
+// Every member whose checked figures disagree, by member code.
+QVector<LedgerCheck> FindLedgerDisagreements(Database &db);
+
+} // namespace velora

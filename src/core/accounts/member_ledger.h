@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/accounts/card_log_entry.h"
+#include "core/accounts/points_log_entry.h"
+#include "core/base/result.h"
+#include "core/db/database.h"
+#include "core/money/money.h"
+
+#include <QString>
+
+namespace velora {
+
+class Clock;
+
+// Whether a debit may take a balance below zero. Refuse is the rule; Allow is
+// for giving back what an earlier operation did (a slip reversal takes back
+// the points it earned even when they have been spent since).
+enum class Overdraw { Refuse, Allow };
+
+// The one writer of a member's balances and logs: stored value KYE, remaining
+// uses KYC, points KJF, spending XFSUM (BASE_KH), the counted-item uses YC
+// (BASE_KH_JC), the card log KHCARD_LOG and the points log JF_LOG.
+//
+// Every change is one relative, conditional statement inside the caller's
+// transaction ("KYE = KYE - x WHERE ... AND KYE >= x"), never a value read
+// earlier and written back, so two desks moving the same member both land.
+// The ledger never begins, commits or rolls back: an operation made of several
+// moves either commits whole or, on the first refusal, is rolled back whole by
+// its caller. Calling it with no transaction open is a programming error and
+// throws DbError, which the caller's usual handling turns into a message.
+//
+// Balances are addressed by member code (BM), which also keys the counted
+// items and never changes with a new card; the logs by card number, as the
+// windows that write them know the card.
+class MemberLedger
+{
+public:
+    MemberLedger(Database &db, const Clock &clock) : m_db(db), m_clock(clock) {}
+
+    // KYE += amount. A debit that would leave less than zero is refused with
+    // "会员卡余额不足" unless overdraw is Allow; a credit is never refused.
+    Status moveBalance(const QString &memberCode, Money amount,
+                       Overdraw overdraw = Overdraw::Refuse);
+    // KJF += points; below zero is refused with "积分不足" unless Allow.
+    Status movePoints(const QString &memberCode, qint64 points,
+                      Overdraw overdraw = Overdraw::Refuse);
+    // KYC += uses; below zero is refused with "会员卡余次不足".
+    Status moveUses(const QString &memberCode, qint64 uses);
+    // XFSUM += amount, either sign: a reversal after the spending was turned
+    // into points may leave it below zero, as it always could.
+    Status addSpending(const QString &memberCode, Money amount);
+    // YC of the member's counted item += uses. Adding to an item the member
+    // does not have creates it (JG = unitPrice, JC = 0); taking more than is
+    // left, or from an item the member does not have, is refused with
+    // "会员计次不足". The member's KYC is a separate move.
+    Status moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
+                        Money unitPrice = {});
+
+    // A card log row for the member holding entry.cardNo, stamped with the
+    // clock. TransferIn writes two rows: 转入 for entry.cardNo and 转出 for the
+    // counterpart. Refused with "此会员不存在" (and nothing written) when a
+    // card belongs to no member.
+    Status writeCardLog(const CardLogEntry &entry);
+    // The deposit row of a card issued by another shop: there is no member, so
+    // the row carries the card's new balance and points and the name "异店卡".
+    Status writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance, qint64 points);
+    // A JF_LOG row for the member holding entry.cardNo.
+    Status writePointsLog(const PointsLogEntry &entry);
+
+private:
+    void requireTransaction() const;
+    bool memberExists(const QString &memberCode);
+    bool cardHolderExists(const QString &cardNo);
+    bool lockMember(const QString &memberCode);
+    int insertCardLogRow(CardOperation code, const QString &cardNo, const QString &counterpart,
+                         const CardLogEntry &entry);
+    Status moveMoneyColumn(const QString &column, const QString &memberCode, Money amount,
+                           bool refuseBelowZero, const QString &shortMessage);
+    Status moveCountColumn(const QString &column, const QString &memberCode, qint64 amount,
+                           bool refuseBelowZero, const QString &shortMessage);
+
+    Database &m_db;
+    const Clock &m_clock;
+};
+
+} // namespace velora
