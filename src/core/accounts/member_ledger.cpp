@@ -71,12 +71,13 @@ bool MemberLedger::lockMember(const QString &memberCode)
     return m_db.change(u"UPDATE BASE_KH SET BM = BM WHERE BM = ?"_s, {memberCode}) == 1;
 }
 
-Status MemberLedger::moveMoneyColumn(const QString &column, const QString &memberCode, Money amount,
-                                     bool refuseBelowZero, const QString &shortMessage)
+Result<void> MemberLedger::moveMoneyColumn(const QString &column, const QString &memberCode,
+                                           Money amount, bool refuseBelowZero,
+                                           const QString &shortMessage)
 {
     requireTransaction();
     if (memberCode.isEmpty())
-        return Status::refuse(kNoMember);
+        return Result<void>::refuse(kNoMember);
     const QString fen = FenSql(column);
     QString sql =
         u"UPDATE BASE_KH SET %1 = %2 WHERE BM = ?"_s.arg(column, YuanFromFenSql(fen + u" + ?"_s));
@@ -88,17 +89,17 @@ Status MemberLedger::moveMoneyColumn(const QString &column, const QString &membe
         values << amount.fen();
     }
     if (m_db.change(sql, values) == 1)
-        return Status::success();
-    return Status::refuse(memberExists(memberCode) ? shortMessage : kNoMember);
+        return Result<void>::success();
+    return Result<void>::refuse(memberExists(memberCode) ? shortMessage : kNoMember);
 }
 
-Status MemberLedger::moveCountColumn(const QString &column, const QString &memberCode,
-                                     qint64 amount, bool refuseBelowZero,
-                                     const QString &shortMessage)
+Result<void> MemberLedger::moveCountColumn(const QString &column, const QString &memberCode,
+                                           qint64 amount, bool refuseBelowZero,
+                                           const QString &shortMessage)
 {
     requireTransaction();
     if (memberCode.isEmpty())
-        return Status::refuse(kNoMember);
+        return Result<void>::refuse(kNoMember);
     const QString current = u"COALESCE(%1, 0)"_s.arg(column);
     QString sql = u"UPDATE BASE_KH SET %1 = %2 + ? WHERE BM = ?"_s.arg(column, current);
     QVariantList values = {amount, memberCode};
@@ -107,38 +108,38 @@ Status MemberLedger::moveCountColumn(const QString &column, const QString &membe
         values << amount;
     }
     if (m_db.change(sql, values) == 1)
-        return Status::success();
-    return Status::refuse(memberExists(memberCode) ? shortMessage : kNoMember);
+        return Result<void>::success();
+    return Result<void>::refuse(memberExists(memberCode) ? shortMessage : kNoMember);
 }
 
-Status MemberLedger::moveBalance(const QString &memberCode, Money amount, Overdraw overdraw)
+Result<void> MemberLedger::moveBalance(const QString &memberCode, Money amount, Overdraw overdraw)
 {
     return moveMoneyColumn(u"KYE"_s, memberCode, amount, overdraw == Overdraw::Refuse,
                            kShortBalance);
 }
 
-Status MemberLedger::movePoints(const QString &memberCode, qint64 points, Overdraw overdraw)
+Result<void> MemberLedger::movePoints(const QString &memberCode, qint64 points, Overdraw overdraw)
 {
     return moveCountColumn(u"KJF"_s, memberCode, points, overdraw == Overdraw::Refuse,
                            kShortPoints);
 }
 
-Status MemberLedger::moveUses(const QString &memberCode, qint64 uses)
+Result<void> MemberLedger::moveUses(const QString &memberCode, qint64 uses)
 {
     return moveCountColumn(u"KYC"_s, memberCode, uses, true, kShortUses);
 }
 
-Status MemberLedger::addSpending(const QString &memberCode, Money amount)
+Result<void> MemberLedger::addSpending(const QString &memberCode, Money amount)
 {
     return moveMoneyColumn(u"XFSUM"_s, memberCode, amount, false, QString());
 }
 
-Status MemberLedger::moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
-                                  Money unitPrice)
+Result<void> MemberLedger::moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
+                                        Money unitPrice)
 {
     requireTransaction();
     if (memberCode.isEmpty() || !lockMember(memberCode))
-        return Status::refuse(kNoMember);
+        return Result<void>::refuse(kNoMember);
     // Older data may hold an item twice for one member; a movement goes to
     // one row only, so that nothing is ever taken or given twice.
     QString sql = u"UPDATE BASE_KH_JC SET YC = COALESCE(YC, 0) + ? WHERE ID = "
@@ -149,12 +150,12 @@ Status MemberLedger::moveItemUses(const QString &memberCode, const QString &item
         values << uses;
     }
     if (m_db.change(sql, values) == 1)
-        return Status::success();
+        return Result<void>::success();
     if (uses < 0)
-        return Status::refuse(kShortItem);
+        return Result<void>::refuse(kShortItem);
     m_db.insert(u"INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, ?, ?, ?, 0)"_s,
                 {memberCode, item, uses, unitPrice.toDb()});
-    return Status::success();
+    return Result<void>::success();
 }
 
 // One row from the member holding cardNo, as it stands now. Returns the
@@ -212,7 +213,7 @@ int MemberLedger::insertCardLogRow(CardOperation code, const QString &cardNo,
     return m_db.change(sql, values);
 }
 
-Status MemberLedger::writeCardLog(const CardLogEntry &entry)
+Result<void> MemberLedger::writeCardLog(const CardLogEntry &entry)
 {
     requireTransaction();
     if (!isKnownOperation(entry.operation))
@@ -220,20 +221,20 @@ Status MemberLedger::writeCardLog(const CardLogEntry &entry)
     // Both cards are looked at before anything is written, so that a refusal
     // never leaves half a transfer in the log.
     if (!cardHolderExists(entry.cardNo))
-        return Status::refuse(kNoMember);
+        return Result<void>::refuse(kNoMember);
     if (entry.operation == CardOperation::TransferIn) {
         if (!cardHolderExists(entry.counterpartCardNo))
-            return Status::refuse(kNoMember);
+            return Result<void>::refuse(kNoMember);
         insertCardLogRow(CardOperation::TransferIn, entry.cardNo, entry.counterpartCardNo, entry);
         insertCardLogRow(CardOperation::TransferOut, entry.counterpartCardNo, entry.cardNo, entry);
-        return Status::success();
+        return Result<void>::success();
     }
     insertCardLogRow(entry.operation, entry.cardNo, entry.counterpartCardNo, entry);
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status MemberLedger::writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance,
-                                           qint64 points)
+Result<void> MemberLedger::writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance,
+                                                 qint64 points)
 {
     requireTransaction();
     if (entry.operation != CardOperation::Deposit)
@@ -246,20 +247,20 @@ Status MemberLedger::writeOtherShopDeposit(const CardLogEntry &entry, Money newB
                  DateTimeText::toDb(m_clock.now()), newBalance.toDb(), points,
                  entry.credited.toDb(), entry.received.toDb(), entry.debt.toDb(),
                  entry.operatorName, entry.operatorName});
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status MemberLedger::writePointsLog(const PointsLogEntry &entry)
+Result<void> MemberLedger::writePointsLog(const PointsLogEntry &entry)
 {
     requireTransaction();
     if (!cardHolderExists(entry.cardNo))
-        return Status::refuse(kNoMember);
+        return Result<void>::refuse(kNoMember);
     m_db.change(u"INSERT INTO JF_LOG (MDATE, KH_ID, KH_NAME, KH_CARDNO, KH_JF, DJF, LPID, "
                 "LPNAME, LPCOU, FX, OPT_MAN) "
                 "SELECT ?, BM, NAME, CARDNO, KJF, ?, ?, ?, ?, ?, ? FROM BASE_KH WHERE CARDNO = ?"_s,
                 {DateTimeText::toDb(m_clock.now()), entry.pointsSpent, entry.giftId, entry.giftName,
                  entry.giftCount, entry.cashPaid.toDb(), entry.operatorName, entry.cardNo});
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

@@ -39,33 +39,33 @@ public:
 
     // KYE += amount. A debit that would leave less than zero is refused with
     // "会员卡余额不足" unless overdraw is Allow; a credit is never refused.
-    Status moveBalance(const QString &memberCode, Money amount,
-                       Overdraw overdraw = Overdraw::Refuse);
+    Result<void> moveBalance(const QString &memberCode, Money amount,
+                             Overdraw overdraw = Overdraw::Refuse);
     // KJF += points; below zero is refused with "积分不足" unless Allow.
-    Status movePoints(const QString &memberCode, qint64 points,
-                      Overdraw overdraw = Overdraw::Refuse);
+    Result<void> movePoints(const QString &memberCode, qint64 points,
+                            Overdraw overdraw = Overdraw::Refuse);
     // KYC += uses; below zero is refused with "会员卡余次不足".
-    Status moveUses(const QString &memberCode, qint64 uses);
+    Result<void> moveUses(const QString &memberCode, qint64 uses);
     // XFSUM += amount, either sign: a reversal after the spending was turned
     // into points may leave it below zero, as it always could.
-    Status addSpending(const QString &memberCode, Money amount);
+    Result<void> addSpending(const QString &memberCode, Money amount);
     // YC of the member's counted item += uses. Adding to an item the member
     // does not have creates it (JG = unitPrice, JC = 0); taking more than is
     // left, or from an item the member does not have, is refused with
     // "会员计次不足". The member's KYC is a separate move.
-    Status moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
-                        Money unitPrice = {});
+    Result<void> moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
+                              Money unitPrice = {});
 
     // A card log row for the member holding entry.cardNo, stamped with the
     // clock. TransferIn writes two rows: 转入 for entry.cardNo and 转出 for the
     // counterpart. Refused with "此会员不存在" (and nothing written) when a
     // card belongs to no member.
-    Status writeCardLog(const CardLogEntry &entry);
+    Result<void> writeCardLog(const CardLogEntry &entry);
     // The deposit row of a card issued by another shop: there is no member, so
     // the row carries the card's new balance and points and the name "异店卡".
-    Status writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance, qint64 points);
+    Result<void> writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance, qint64 points);
     // A JF_LOG row for the member holding entry.cardNo.
-    Status writePointsLog(const PointsLogEntry &entry);
+    Result<void> writePointsLog(const PointsLogEntry &entry);
 
 private:
     void requireTransaction() const;
@@ -74,10 +74,10 @@ private:
     bool lockMember(const QString &memberCode);
     int insertCardLogRow(CardOperation code, const QString &cardNo, const QString &counterpart,
                          const CardLogEntry &entry);
-    Status moveMoneyColumn(const QString &column, const QString &memberCode, Money amount,
-                           bool refuseBelowZero, const QString &shortMessage);
-    Status moveCountColumn(const QString &column, const QString &memberCode, qint64 amount,
-                           bool refuseBelowZero, const QString &shortMessage);
+    Result<void> moveMoneyColumn(const QString &column, const QString &memberCode, Money amount,
+                                 bool refuseBelowZero, const QString &shortMessage);
+    Result<void> moveCountColumn(const QString &column, const QString &memberCode, qint64 amount,
+                                 bool refuseBelowZero, const QString &shortMessage);
 
     Database &m_db;
     const Clock &m_clock;

@@ -31,13 +31,13 @@ Money yuan(QStringView text)
 
 // The first refusal of several moves made in order, as an operation that
 // stops at its first "no" would report it.
-Status firstRefusal(std::initializer_list<Status> steps)
+Result<void> firstRefusal(std::initializer_list<Result<void>> steps)
 {
-    for (const Status &s : steps) {
+    for (const Result<void> &s : steps) {
         if (!s)
             return s;
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 struct Balances
@@ -84,10 +84,10 @@ struct Shop
 
     // Runs one operation in its own transaction and commits it only when
     // every move went through, as the windows do.
-    Status commitIf(const std::function<Status()> &operation)
+    Result<void> commitIf(const std::function<Result<void>()> &operation)
     {
         Transaction tx(db);
-        const Status s = operation();
+        const Result<void> s = operation();
         if (s)
             tx.commit();
         return s;
@@ -119,7 +119,7 @@ TEST(MemberLedger, MovementsLandOrAreRefusedWhole)
     struct Step
     {
         const char *what;
-        std::function<Status()> run;
+        std::function<Result<void>()> run;
         QString refusal; // empty: goes through
         Money kye;
         qint64 kyc, kjf;
@@ -184,8 +184,8 @@ TEST(MemberLedger, MovementsLandOrAreRefusedWhole)
     };
     // clang-format on
     for (const Step &step : steps) {
-        const Status st = s.commitIf(step.run);
-        EXPECT_EQ(st.ok, step.refusal.isEmpty()) << step.what;
+        const Result<void> st = s.commitIf(step.run);
+        EXPECT_EQ(st.ok(), step.refusal.isEmpty()) << step.what;
         EXPECT_EQ(st.message, step.refusal) << step.what;
         const Balances b = s.balances(m1);
         EXPECT_EQ(b.kye, step.kye) << step.what << ": " << b.kye.toString().toStdString();
@@ -442,8 +442,8 @@ TEST(MemberLedger, TwoDesksOnOneFileBothLand)
     }
     {
         Transaction b(second);
-        const Status st = deskB.moveBalance(u"M1"_s, yuan(u"-80"));
-        EXPECT_FALSE(st.ok);
+        const Result<void> st = deskB.moveBalance(u"M1"_s, yuan(u"-80"));
+        EXPECT_FALSE(st.ok());
         EXPECT_EQ(st.message, u"会员卡余额不足"_s);
     }
     EXPECT_EQ(balanceSeenBy(s.db), yuan(u"40"));
@@ -598,13 +598,13 @@ TEST(MemberLedger, ManySmallDepositsStayExactToTheFen)
     }
     ASSERT_TRUE(s.commitIf([&] {
         for (int i = 0; i < 300; ++i) {
-            const Status st = firstRefusal(
+            const Result<void> st = firstRefusal(
                 {l.moveBalance(u"M1"_s, yuan(u"0.07")), l.addSpending(u"M1"_s, yuan(u"0.07")),
                  l.writeCardLog(entry(CardOperation::Deposit, u"C001"_s, yuan(u"0.07")))});
             if (!st)
                 return st;
         }
-        return Status::success();
+        return Result<void>::success();
     }));
     // The same deposits added in yuan the plain way drift off the fen: this
     // is the fault the ledger must not have.
