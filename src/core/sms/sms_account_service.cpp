@@ -24,7 +24,8 @@ QString SmsAccountService::balanceText(const QString &answer)
     return u"短信余额："_s + answer.trimmed() + u"条"_s;
 }
 
-Result<void> SmsAccountService::verify(const QString &ecode, const QString &user, const QString &pwd)
+Result<void> SmsAccountService::verify(const QString &ecode, const QString &user,
+                                       const QString &pwd)
 {
     const QString answer = m_gateway.GetAcct(ecode, user, pwd);
     int code = 0;
@@ -51,14 +52,15 @@ Result<void> SmsAccountService::changePassword(const QString &newPwd)
         if (code == SmsGateway::kAuthFailed || code == SmsGateway::kPwdAuthFailed)
             return Result<void>::refuse(SmsGateway::authFailedText());
     }
-    const Result<void> stored = store(m_config.smsEcode, m_config.smsUser, newPwd, u"修改密码成功"_s);
+    const Result<void> stored =
+        store(m_config.smsEcode, m_config.smsUser, newPwd, u"修改密码成功"_s);
     if (!stored.ok()) // the provider already has the new password: say so
         return Result<void>::refuse(u"密码已修改，但未能保存到配置文件："_s + stored.message);
     return stored;
 }
 
 Result<void> SmsAccountService::store(const QString &ecode, const QString &user, const QString &pwd,
-                                const QString &doneText)
+                                      const QString &doneText)
 {
     AppConfig changed = m_config;
     changed.smsEcode = ecode;

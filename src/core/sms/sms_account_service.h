@@ -33,7 +33,7 @@ public:
 
 private:
     Result<void> store(const QString &ecode, const QString &user, const QString &pwd,
-                 const QString &doneText);
+                       const QString &doneText);
 
     QString m_configPath;
     AppConfig &m_config;
