@@ -49,7 +49,7 @@ Result<void> CupsCashDrawer::open()
 }
 
 Result<void> CupsCashDrawer::submitRawJob(const QString &server, const QString &printer,
-                                    const QString &title, const QByteArray &data)
+                                          const QString &title, const QByteArray &data)
 {
     // Another scheduler (a print server, or a test's) replaces the default
     // one for this job only; everything else goes the way of any job.

@@ -19,8 +19,8 @@ public:
 
     // One raw job holding exactly `data`. Refused with CUPS's reason when the
     // printer cannot be found or the job is not accepted.
-    static Result<void> submitRawJob(const QString &server, const QString &printer, const QString &title,
-                               const QByteArray &data);
+    static Result<void> submitRawJob(const QString &server, const QString &printer,
+                                     const QString &title, const QByteArray &data);
 
 private:
     QString m_printer;
