@@ -430,7 +430,9 @@ void TCardTypeSetForm::fillEditor(const CardType &t)
     m_kind->setCurrentIndex(std::max(0, m_kind->findData(t.LB)));
     m_months->setValue(t.VM);
     // The face value is entered in whole yuan.
-    m_faceValue->setValue(int(t.MZ.wholeUnits(Money::fromYuan(1))));
+    const qint64 faceYuan = t.MZ.wholeUnits(Money::fromYuan(1));
+    m_faceValue->setValue(
+        int(std::clamp(faceYuan, qint64(m_faceValue->minimum()), qint64(m_faceValue->maximum()))));
     m_openingPoints->setValue(t.ZSJF);
     m_serviceDiscount->setValue(WidgetValue(t.FWZK));
     m_productDiscount->setValue(WidgetValue(t.CPZK));
