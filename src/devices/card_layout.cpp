@@ -1,11 +1,8 @@
 #include "devices/card_layout.h"
 
-#include "core/money/rounding.h"
+#include "core/money/scaled_decimal.h"
 
 #include <QStringDecoder>
-
-#include <cmath>
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,13 +10,26 @@ namespace velora {
 
 namespace {
 
-std::optional<double> parseNumber(const QString &text)
+// A number on the card is plain decimal text ("350.5", "-3", once in a while
+// "1e3"); grouping, currency signs and words are not numbers.
+std::optional<Money> balanceFrom(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<qint64> fen = ParseScaledDecimal(text.trimmed(), 2, DecimalSyntax::Stored);
+    if (!fen)
         return std::nullopt;
-    return value;
+    return Money::fromFen(*fen);
+}
+
+std::optional<qint64> pointsFrom(const QString &text)
+{
+    // Read to a millionth so that the fraction is cut off, not rounded; a
+    // count too large for that has no fraction worth keeping.
+    constexpr int kPlaces = 6;
+    constexpr qint64 kPerPoint = 1'000'000;
+    if (const std::optional<qint64> micro =
+            ParseScaledDecimal(text.trimmed(), kPlaces, DecimalSyntax::Stored))
+        return *micro / kPerPoint;
+    return ParseScaledDecimal(text.trimmed(), 0, DecimalSyntax::Stored);
 }
 
 int widthFor(CardKind kind, int mifare, int sle)
@@ -61,63 +71,53 @@ QString CardLayout::mifareText(const QByteArray &block)
     return fieldText(block.left(kMifareBlockSize));
 }
 
-QByteArray CardLayout::sle4442Memory(const TMemberInfo &info)
+QByteArray CardLayout::sle4442Memory(const CardTexts &texts)
 {
-    return rightAligned(info.cardNo, kSleCardNoWidth) +
-           rightAligned(info.balance, kSleBalanceWidth) +
-           rightAligned(info.points, kSlePointsWidth);
+    return rightAligned(texts.cardNo, kSleCardNoWidth) +
+           rightAligned(texts.balance, kSleBalanceWidth) +
+           rightAligned(texts.points, kSlePointsWidth);
 }
 
-TMemberInfo CardLayout::sle4442Info(const QByteArray &memory)
+CardTexts CardLayout::sle4442Texts(const QByteArray &memory)
 {
     const qsizetype nul = memory.indexOf('\0');
     const QByteArray text = nul < 0 ? memory : memory.left(nul);
-    TMemberInfo info;
-    info.cardNo = fieldText(text.mid(0, kSleCardNoWidth));
-    info.balance = fieldText(text.mid(kSleCardNoWidth, kSleBalanceWidth));
-    info.points = fieldText(text.mid(kSleCardNoWidth + kSleBalanceWidth, kSlePointsWidth));
-    return info;
+    CardTexts texts;
+    texts.cardNo = fieldText(text.mid(0, kSleCardNoWidth));
+    texts.balance = fieldText(text.mid(kSleCardNoWidth, kSleBalanceWidth));
+    texts.points = fieldText(text.mid(kSleCardNoWidth + kSleBalanceWidth, kSlePointsWidth));
+    return texts;
 }
 
-QString CardLayout::numberText(double value, int decimals)
+QString CardLayout::balanceText(Money balance)
 {
-    QString text = QString::number(RoundMoney(value, decimals), 'f', decimals);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == u"-0")
-        text = u"0"_s;
-    return text;
+    return balance.toShortest();
 }
 
-Result<TMemberInfo> CardLayout::forWrite(CardKind kind, const TMemberInfo &info)
+QString CardLayout::pointsText(qint64 points)
 {
-    const std::optional<double> balance = parseNumber(info.balance);
-    if (!balance)
-        return Result<TMemberInfo>::refuse(u"余额不是有效的数字，不能写入IC卡。"_s, u"balance"_s);
-    const std::optional<double> points = parseNumber(info.points);
-    if (!points)
-        return Result<TMemberInfo>::refuse(u"积分不是有效的数字，不能写入IC卡。"_s, u"points"_s);
+    return QString::number(points);
+}
 
-    TMemberInfo out = info;
-    out.balance = numberText(*balance);
-    out.points = numberText(*points);
-
+Result<CardTexts> CardLayout::forWrite(CardKind kind, const TMemberInfo &info)
+{
+    const CardTexts out{info.cardNo, balanceText(info.balance), pointsText(info.points)};
     if (out.cardNo.toUtf8().size() > widthFor(kind, kMifareBlockSize, kSleCardNoWidth))
-        return Result<TMemberInfo>::refuse(u"卡号超出IC卡可写入的长度。"_s, u"cardNo"_s);
+        return Result<CardTexts>::refuse(u"卡号超出IC卡可写入的长度。"_s, u"cardNo"_s);
     if (out.balance.toUtf8().size() > widthFor(kind, kMifareBlockSize, kSleBalanceWidth))
-        return Result<TMemberInfo>::refuse(u"余额超出IC卡可写入的长度。"_s, u"balance"_s);
+        return Result<CardTexts>::refuse(u"余额超出IC卡可写入的长度。"_s, u"balance"_s);
     if (out.points.toUtf8().size() > widthFor(kind, kMifareBlockSize, kSlePointsWidth))
-        return Result<TMemberInfo>::refuse(u"积分超出IC卡可写入的长度。"_s, u"points"_s);
-    return Result<TMemberInfo>::success(out);
+        return Result<CardTexts>::refuse(u"积分超出IC卡可写入的长度。"_s, u"points"_s);
+    return Result<CardTexts>::success(out);
 }
 
-bool CardLayout::hasNumbers(const TMemberInfo &info)
+std::optional<TMemberInfo> CardLayout::fromTexts(const CardTexts &texts)
 {
-    return parseNumber(info.balance).has_value() && parseNumber(info.points).has_value();
+    const std::optional<Money> balance = balanceFrom(texts.balance);
+    const std::optional<qint64> points = pointsFrom(texts.points);
+    if (!balance || !points)
+        return std::nullopt;
+    return TMemberInfo{texts.cardNo, *balance, *points, {}};
 }
 
 } // namespace velora

@@ -4,10 +4,23 @@
 #include "devices/card_member_info.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <optional>
 
 namespace velora {
 
 enum class CardKind { MifareOne, Sle4442 };
+
+// The card number, balance and points as the texts that stand on the card.
+struct CardTexts
+{
+    QString cardNo;
+    QString balance;
+    QString points;
+
+    bool operator==(const CardTexts &other) const = default;
+};
 
 // Where the card image lives on each kind of card, byte for byte.
 // Mifare One: sector 1, blocks 4/5/6 hold card number, balance and points,
@@ -40,22 +53,23 @@ public:
     static QString mifareText(const QByteArray &block);
 
     // The 32 bytes written from address 32.
-    static QByteArray sle4442Memory(const TMemberInfo &info);
+    static QByteArray sle4442Memory(const CardTexts &texts);
     // Card number, balance and points from the bytes read at address 32
     // (the text ends at the first NUL byte, as the reader hands it over).
-    static TMemberInfo sle4442Info(const QByteArray &memory);
+    static CardTexts sle4442Texts(const QByteArray &memory);
 
-    // The image as it goes onto the card: the balance rounded to 2 decimals
-    // and the points as a plain number (at most 2 decimals). Refused, with
-    // the message to show, when balance or points is not a number or a text
-    // does not fit its field on this kind of card.
-    static Result<TMemberInfo> forWrite(CardKind kind, const TMemberInfo &info);
+    // The texts that go onto the card. Refused, with the message to show,
+    // when a text does not fit its field on this kind of card.
+    static Result<CardTexts> forWrite(CardKind kind, const TMemberInfo &info);
+    // The image read back from the card's texts (the extra text left empty);
+    // nothing when the balance or the points is not a number. Points are
+    // whole: a fraction another program wrote is dropped.
+    static std::optional<TMemberInfo> fromTexts(const CardTexts &texts);
 
-    // True when balance and points of a read image are numbers.
-    static bool hasNumbers(const TMemberInfo &info);
-
-    // A number as the card holds it: rounded to `decimals`, no trailing zeros.
-    static QString numberText(double value, int decimals = 2);
+    // The balance as the card holds it: a plain decimal without trailing
+    // zeros ("350.5", "100", "0").
+    static QString balanceText(Money balance);
+    static QString pointsText(qint64 points);
 };
 
 } // namespace velora

@@ -96,16 +96,12 @@ bool CardReader::writeCard(Interaction &ui)
     const std::optional<CardKind> kind = cardKind();
     if (!kind)
         return false;
-    const Result<TMemberInfo> image = CardLayout::forWrite(*kind, m_info);
+    const Result<CardTexts> image = CardLayout::forWrite(*kind, m_info);
     if (!image) {
         ui.warn(image.message);
         return false;
     }
-    const bool ok =
-        *kind == CardKind::MifareOne ? writeMifare(ui, *image) : writeSle4442(ui, *image);
-    if (ok)
-        m_info = *image;
-    return ok;
+    return *kind == CardKind::MifareOne ? writeMifare(ui, *image) : writeSle4442(ui, *image);
 }
 
 bool CardReader::readMifare(Interaction &ui)
@@ -140,14 +136,13 @@ bool CardReader::readMifare(Interaction &ui)
     if (!allRead) {
         ui.warn(readError());
     } else if (authenticated) {
-        TMemberInfo info = m_info;
-        info.cardNo = CardLayout::mifareText(blocks[0]);
-        info.balance = CardLayout::mifareText(blocks[1]);
-        info.points = CardLayout::mifareText(blocks[2]);
-        if (!CardLayout::hasNumbers(info)) {
+        const std::optional<TMemberInfo> info = CardLayout::fromTexts(
+            {CardLayout::mifareText(blocks[0]), CardLayout::mifareText(blocks[1]),
+             CardLayout::mifareText(blocks[2])});
+        if (!info) {
             ui.warn(notNumbers());
         } else {
-            m_info = info;
+            m_info = {info->cardNo, info->balance, info->points, m_info.extra};
             ok = true;
         }
     }
@@ -158,7 +153,7 @@ bool CardReader::readMifare(Interaction &ui)
     return ok;
 }
 
-bool CardReader::writeMifare(Interaction &ui, const TMemberInfo &image)
+bool CardReader::writeMifare(Interaction &ui, const CardTexts &image)
 {
     const int handle = m_mifare.rf_init(kPort, kMifareBaud);
     if (handle <= 0) {
@@ -254,12 +249,12 @@ bool CardReader::readSle4442(Interaction &ui)
     if (!read) {
         ui.warn(readError());
     } else {
-        TMemberInfo info = CardLayout::sle4442Info(memory);
-        info.extra = m_info.extra;
-        if (!CardLayout::hasNumbers(info)) {
+        const std::optional<TMemberInfo> info =
+            CardLayout::fromTexts(CardLayout::sle4442Texts(memory));
+        if (!info) {
             ui.warn(notNumbers());
         } else {
-            m_info = info;
+            m_info = {info->cardNo, info->balance, info->points, m_info.extra};
             ok = true;
         }
     }
@@ -267,7 +262,7 @@ bool CardReader::readSle4442(Interaction &ui)
     return ok;
 }
 
-bool CardReader::writeSle4442(Interaction &ui, const TMemberInfo &image)
+bool CardReader::writeSle4442(Interaction &ui, const CardTexts &image)
 {
     const int handle = openSle4442(ui);
     if (handle <= 0)

@@ -44,19 +44,17 @@ public:
     // when all three were read and balance and points are numbers; a failed
     // read leaves memberInfo() as it was.
     bool readCard(Interaction &ui);
-    // Writes memberInfo(); on success memberInfo() holds what went onto the
-    // card (balance rounded to 2 decimals). A text that does not fit the card,
-    // or a balance or points that is not a number, is refused before the
-    // reader is touched.
+    // Writes memberInfo(). A text that does not fit the card is refused
+    // before the reader is touched.
     bool writeCard(Interaction &ui);
     // Sets the card image and writes it.
     bool writeCard(Interaction &ui, const TMemberInfo &info);
 
 private:
     bool readMifare(Interaction &ui);
-    bool writeMifare(Interaction &ui, const TMemberInfo &image);
+    bool writeMifare(Interaction &ui, const CardTexts &image);
     bool readSle4442(Interaction &ui);
-    bool writeSle4442(Interaction &ui, const TMemberInfo &image);
+    bool writeSle4442(Interaction &ui, const CardTexts &image);
     // Steps shared by SLE4442 read and write: open, check the card, present
     // the code. The handle, or 0 after a failure (shown to the user).
     int openSle4442(Interaction &ui);

@@ -217,21 +217,24 @@ bool SimulatedCardFile::write(int address, const QByteArray &data)
     return true;
 }
 
-TMemberInfo SimulatedCardFile::memberInfo() const
+CardTexts SimulatedCardFile::texts() const
 {
     if (m_kind == CardKind::MifareOne) {
-        TMemberInfo info;
-        info.cardNo = CardLayout::mifareText(block(CardLayout::kMifareCardNoBlock));
-        info.balance = CardLayout::mifareText(block(CardLayout::kMifareBalanceBlock));
-        info.points = CardLayout::mifareText(block(CardLayout::kMifarePointsBlock));
-        return info;
+        return {CardLayout::mifareText(block(CardLayout::kMifareCardNoBlock)),
+                CardLayout::mifareText(block(CardLayout::kMifareBalanceBlock)),
+                CardLayout::mifareText(block(CardLayout::kMifarePointsBlock))};
     }
-    return CardLayout::sle4442Info(read(CardLayout::kSleAddress, CardLayout::kSleReadLength));
+    return CardLayout::sle4442Texts(read(CardLayout::kSleAddress, CardLayout::kSleReadLength));
+}
+
+std::optional<TMemberInfo> SimulatedCardFile::memberInfo() const
+{
+    return CardLayout::fromTexts(texts());
 }
 
 Result<void> SimulatedCardFile::writeMemberInfo(const TMemberInfo &info)
 {
-    const Result<TMemberInfo> image = CardLayout::forWrite(m_kind, info);
+    const Result<CardTexts> image = CardLayout::forWrite(m_kind, info);
     if (!image)
         return Result<void>::refuse(image.message, image.field);
     if (m_kind == CardKind::MifareOne) {

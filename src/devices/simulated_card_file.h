@@ -55,8 +55,10 @@ public:
     int errorCounter() const { return m_errorCounter; }
     void setErrorCounter(int attempts) { m_errorCounter = attempts; }
 
-    // The card image as the card layout holds it.
-    TMemberInfo memberInfo() const;
+    // The card image as the card layout holds it: its texts, and the image
+    // they read as (nothing when balance or points is not a number).
+    CardTexts texts() const;
+    std::optional<TMemberInfo> memberInfo() const;
     // Puts the image onto the card as the card reader would (no key check).
     Result<void> writeMemberInfo(const TMemberInfo &info);
 

@@ -10,8 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace velora {
 static void PrintTo(const TMemberInfo &m, std::ostream *os)
 {
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toStdString() << '|'
-        << m.points.toStdString() << '}';
+    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
+        << m.points << '}';
 }
 } // namespace velora
 
@@ -35,35 +35,71 @@ TEST(CardLayout, MifareBlocksHoldTheTextAtTheRightEndOfSixteenCharacters)
 
 TEST(CardLayout, Sle4442ImageIsThirtyTwoCharactersFromAddress32)
 {
-    const QByteArray memory = CardLayout::sle4442Memory({u"88001"_s, u"0"_s, u"0"_s, {}});
+    const QByteArray memory = CardLayout::sle4442Memory({u"88001"_s, u"0"_s, u"0"_s});
     EXPECT_EQ(memory, QByteArray("       88001         0         0"));
     EXPECT_EQ(memory.size(), 32);
 
     // 64 bytes are read: the image, then whatever follows on the card.
     const QByteArray read = memory + QByteArray(32, char(0xFF));
-    EXPECT_EQ(CardLayout::sle4442Info(read), (TMemberInfo{u"88001"_s, u"0"_s, u"0"_s, {}}));
-    EXPECT_EQ(CardLayout::sle4442Info(QByteArray("A23456789012  350.50001234567890")),
-              (TMemberInfo{u"A23456789012"_s, u"350.5000"_s, u"1234567890"_s, {}}));
+    EXPECT_EQ(CardLayout::sle4442Texts(read), (CardTexts{u"88001"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(CardLayout::sle4442Texts(QByteArray("A23456789012  350.50001234567890")),
+              (CardTexts{u"A23456789012"_s, u"350.5000"_s, u"1234567890"_s}));
     // The reader hands over the text up to its first NUL byte.
-    EXPECT_EQ(CardLayout::sle4442Info(QByteArray("       88001\0        0         0", 32)),
-              (TMemberInfo{u"88001"_s, {}, {}, {}}));
+    EXPECT_EQ(CardLayout::sle4442Texts(QByteArray("       88001\0        0         0", 32)),
+              (CardTexts{u"88001"_s, {}, {}}));
 }
 
-TEST(CardLayout, NumbersGoOntoTheCardRoundedAndWithoutTrailingZeros)
+// The same amounts give the same bytes as ever: an amount as stored (REAL
+// yuan) goes onto the card as its decimal, without trailing zeros.
+TEST(CardLayout, NumbersGoOntoTheCardWithoutTrailingZeros)
 {
     struct Case
     {
-        double value;
+        double stored;
         const char *text;
     };
     const Case cases[] = {{350.5, "350.5"}, {350.456, "350.46"}, {0.29 * 100, "29"},
                           {1.005, "1.01"},  {-0.001, "0"},       {0, "0"},
                           {100.0, "100"},   {-12.3, "-12.3"},    {0.1 + 0.2, "0.3"}};
-    for (const Case &c : cases)
-        EXPECT_EQ(CardLayout::numberText(c.value), QString::fromLatin1(c.text)) << c.value;
+    for (const Case &c : cases) {
+        const Result<CardTexts> texts =
+            CardLayout::forWrite(CardKind::MifareOne, {u"A1"_s, Money::fromDb(c.stored), 0, {}});
+        ASSERT_TRUE(texts.ok()) << c.stored;
+        EXPECT_EQ(texts->balance, QString::fromLatin1(c.text)) << c.stored;
+    }
+    EXPECT_EQ(CardLayout::pointsText(120), u"120"_s);
+    EXPECT_EQ(CardLayout::pointsText(-3), u"-3"_s);
+}
 
-    EXPECT_TRUE(CardLayout::hasNumbers({u"A1"_s, u"350.5"_s, u"-3"_s, {}}));
-    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, {}, u"0"_s, {}}));
-    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, u"0"_s, u"nan"_s, {}}));
-    EXPECT_FALSE(CardLayout::hasNumbers({u"A1"_s, u"1,000"_s, u"0"_s, {}}));
+TEST(CardLayout, TextsReadBackAsNumbersOrNotAtAll)
+{
+    struct Case
+    {
+        QString balance;
+        QString points;
+        std::optional<TMemberInfo> read;
+    };
+    const auto image = [](qint64 fen, qint64 points) {
+        return std::optional(TMemberInfo{u"A1"_s, Money::fromFen(fen), points, {}});
+    };
+    const Case cases[] = {
+        {u"350.5"_s, u"-3"_s, image(35050, -3)},
+        {u"350.5000"_s, u"1234567890"_s, image(35050, 1234567890)},
+        {u"1.005"_s, u"0"_s, image(101, 0)},
+        {u"1e3"_s, u"+7"_s, image(100000, 7)},
+        // A fraction of a point another program wrote is dropped, not rounded.
+        {u"0"_s, u"12.9"_s, image(0, 12)},
+        {u"0"_s, u"-0.5"_s, image(0, 0)},
+        // The widest count an SLE4442 card holds.
+        {u"0"_s, u"9999999999"_s, image(0, 9999999999)},
+        {{}, u"0"_s, std::nullopt},
+        {u"0"_s, u"nan"_s, std::nullopt},
+        {u"1,000"_s, u"0"_s, std::nullopt},
+        {u"￥12"_s, u"0"_s, std::nullopt},
+        {u"12元"_s, u"0"_s, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CardLayout::fromTexts({u"A1"_s, c.balance, c.points}), c.read)
+            << c.balance.toStdString() << " " << c.points.toStdString();
+    }
 }

@@ -37,8 +37,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace velora {
 static void PrintTo(const TMemberInfo &m, std::ostream *os)
 {
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toStdString() << '|'
-        << m.points.toStdString() << '}';
+    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
+        << m.points << '}';
 }
 } // namespace velora
 
@@ -78,7 +78,7 @@ TEST(PcscCommands, ReaderThatIsNotThereCannotBeOpened)
     EXPECT_FALSE(mifare.readCard(ui));
     CardReader sle(std::make_unique<PcscMifareReader>(name),
                    std::make_unique<PcscSle4442Reader>(name), {ContactSle4442Reader, u"FFFFFF"_s});
-    EXPECT_FALSE(sle.writeCard(ui, {u"88001"_s, u"0"_s, u"0"_s, {}}));
+    EXPECT_FALSE(sle.writeCard(ui, {u"88001"_s, Money(), 0, {}}));
     EXPECT_EQ(ui.shown, QStringList({u"error:设备初始化失败"_s, u"error:读卡器初始化失败。"_s}));
 }
 
@@ -442,7 +442,7 @@ TEST_F(PcscEndToEnd, MifareCardIsWrittenAndReadThroughTheStorageCardCommands)
     VirtualCard card(VirtualCard::Mifare, QByteArray::fromHex("A0A1A2A3A4A5"));
     ASSERT_TRUE(insert(card));
 
-    const TMemberInfo member{u"A1001"_s, u"350.5"_s, u"120"_s, {}};
+    const TMemberInfo member{u"A1001"_s, Money::fromFen(35050), 120, {}};
     ASSERT_TRUE(reader(ContactlessMifareReader, u"A0A1A2A3A4A5"_s).writeCard(ui, member))
         << ui.shown.join(u'|').toStdString();
     EXPECT_EQ(card.memory(4 * 16, 48),
@@ -469,7 +469,7 @@ TEST_F(PcscEndToEnd, Sle4442CardIsWrittenAfterItsCodeAndReadBack)
     VirtualCard card(VirtualCard::Sle4442, QByteArray::fromHex("123456"));
     ASSERT_TRUE(insert(card));
 
-    const TMemberInfo member{u"88001"_s, u"0"_s, u"0"_s, {}};
+    const TMemberInfo member{u"88001"_s, Money(), 0, {}};
     ASSERT_TRUE(reader(ContactSle4442Reader, u"123456"_s).writeCard(ui, member))
         << ui.shown.join(u'|').toStdString();
     EXPECT_EQ(card.memory(32, 32), QByteArray("       88001         0         0"));
@@ -479,8 +479,8 @@ TEST_F(PcscEndToEnd, Sle4442CardIsWrittenAfterItsCodeAndReadBack)
     EXPECT_EQ(again.memberInfo(), member);
     EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.join(u'|').toStdString();
 
-    EXPECT_FALSE(
-        reader(ContactSle4442Reader, u"654321"_s).writeCard(ui, {u"X"_s, u"1"_s, u"1"_s, {}}));
+    EXPECT_FALSE(reader(ContactSle4442Reader, u"654321"_s)
+                     .writeCard(ui, {u"X"_s, Money::fromYuan(1), 1, {}}));
     EXPECT_EQ(ui.shown, QStringList{u"warn:此卡不是本公司发行的IC卡。"_s});
     EXPECT_EQ(card.attemptsLeft(), 2);
     EXPECT_EQ(card.memory(32, 32), QByteArray("       88001         0         0"));

@@ -17,8 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace velora {
 static void PrintTo(const TMemberInfo &m, std::ostream *os)
 {
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toStdString() << '|'
-        << m.points.toStdString() << '|' << m.extra.toStdString() << '}';
+    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
+        << m.points << '|' << m.extra.toStdString() << '}';
 }
 } // namespace velora
 
@@ -178,9 +178,9 @@ struct Rig
     CardReader reader;
 };
 
-TMemberInfo image(const QString &cardNo, const QString &balance, const QString &points)
+TMemberInfo image(const QString &cardNo, const QString &balance, qint64 points)
 {
-    return {cardNo, balance, points, {}};
+    return {cardNo, *Money::parse(balance), points, {}};
 }
 
 const QStringList kMifareClose = {u"rf_halt(7)"_s, u"rf_reset(7,10)"_s, u"rf_exit(7)"_s};
@@ -191,7 +191,7 @@ TEST(CardReaderMifare, ReadRunsTheSequenceAndTrimsTheBlocks)
 {
     Rig rig(ContactlessMifareReader, u"A0A1A2A3A4A5"_s);
     rig.mifare.blocks = {{4, "           A1001"}, {5, "           350.5"}, {6, "             120"}};
-    rig.reader.setMemberInfo({u"old"_s, u"1"_s, u"2"_s, u"kept"_s});
+    rig.reader.setMemberInfo({u"old"_s, Money::fromYuan(1), 2, u"kept"_s});
 
     ASSERT_TRUE(rig.reader.readCard(rig.ui));
 
@@ -200,14 +200,15 @@ TEST(CardReaderMifare, ReadRunsTheSequenceAndTrimsTheBlocks)
                            u"rf_load_key_hex(7,0,1,A0A1A2A3A4A5)"_s, u"rf_authentication(7,0,1)"_s,
                            u"rf_read(7,4)"_s, u"rf_read(7,5)"_s, u"rf_read(7,6)"_s}) +
                   kMifareClose);
-    EXPECT_EQ(rig.reader.memberInfo(), (TMemberInfo{u"A1001"_s, u"350.5"_s, u"120"_s, u"kept"_s}));
+    EXPECT_EQ(rig.reader.memberInfo(),
+              (TMemberInfo{u"A1001"_s, Money::fromFen(35050), 120, u"kept"_s}));
 }
 
 TEST(CardReaderMifare, WriteRunsTheSequenceWithSixteenCharacterBlocks)
 {
     Rig rig(ContactlessMifareReader);
 
-    ASSERT_TRUE(rig.reader.writeCard(rig.ui, image(u"A1001"_s, u"350.5"_s, u"120"_s)));
+    ASSERT_TRUE(rig.reader.writeCard(rig.ui, image(u"A1001"_s, u"350.5"_s, 120)));
 
     EXPECT_EQ(
         rig.log,
@@ -244,7 +245,7 @@ TEST(CardReaderMifare, ReadFailsUnlessEveryStepSucceeded)
             {4, "           A1001"}, {5, "           350.5"}, {6, "             120"}};
         for (const QString &call : c.failing)
             rig.mifare.results[call] = 1;
-        const TMemberInfo before{u"B7"_s, u"9"_s, u"8"_s, {}};
+        const TMemberInfo before{u"B7"_s, Money::fromYuan(9), 8, {}};
         rig.reader.setMemberInfo(before);
 
         EXPECT_FALSE(rig.reader.readCard(rig.ui));
@@ -265,7 +266,7 @@ TEST(CardReaderMifare, ReaderThatDoesNotOpenEndsAtOnce)
         Rig rig(ContactlessMifareReader);
         rig.mifare.handle = handle;
         EXPECT_FALSE(rig.reader.readCard(rig.ui));
-        EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"A1"_s, u"0"_s, u"0"_s)));
+        EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"A1"_s, u"0"_s, 0)));
         EXPECT_EQ(rig.log, QStringList({u"rf_init(0,115200)"_s, u"error:设备初始化失败"_s,
                                         u"rf_init(0,115200)"_s, u"error:设备初始化失败"_s}));
     }
@@ -294,7 +295,7 @@ TEST(CardReaderMifare, WriteFailsUnlessAllThreeBlocksWereWritten)
         for (const QString &call : c.failing)
             rig.mifare.results[call] = 1;
 
-        EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"A1"_s, u"5"_s, u"6"_s)));
+        EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"A1"_s, u"5"_s, 6)));
 
         EXPECT_EQ(rig.log.filter(u"rf_write"_s).size(), 3);
         EXPECT_EQ(rig.log.mid(rig.log.size() - 3), kMifareClose);
@@ -326,14 +327,14 @@ TEST(CardReaderSle4442, ReadRunsTheSequenceAndSplitsThirtyTwoCharacters)
               QStringList({u"auto_init(0,9600)"_s, u"dv_beep(3,10)"_s, u"get_status(3)"_s,
                            u"chk_4442(3)"_s, u"asc_hex(A1B2C3,3)"_s, u"csc_4442(3,3,A1B2C3)"_s,
                            u"srd_4442(3,32,64)"_s, u"ic_exit(3)"_s}));
-    EXPECT_EQ(rig.reader.memberInfo(), image(u"88001"_s, u"350.50"_s, u"120"_s));
+    EXPECT_EQ(rig.reader.memberInfo(), image(u"88001"_s, u"350.50"_s, 120));
 }
 
 TEST(CardReaderSle4442, WriteSendsTheThirtyTwoCharacterImage)
 {
     Rig rig(ContactSle4442Reader, u"FFFFFF"_s);
 
-    ASSERT_TRUE(rig.reader.writeCard(rig.ui, image(u"88001"_s, u"0"_s, u"0"_s)));
+    ASSERT_TRUE(rig.reader.writeCard(rig.ui, image(u"88001"_s, u"0"_s, 0)));
 
     EXPECT_EQ(
         rig.log,
@@ -383,9 +384,8 @@ TEST(CardReaderSle4442, EachCheckStopsTheSequenceWithItsMessage)
                 rig.sle.results[c.failing] = 1;
             rig.sle.memory = "       88001         0         0";
 
-            const bool ok = writing
-                                ? rig.reader.writeCard(rig.ui, image(u"88001"_s, u"5"_s, u"0"_s))
-                                : rig.reader.readCard(rig.ui);
+            const bool ok = writing ? rig.reader.writeCard(rig.ui, image(u"88001"_s, u"5"_s, 0))
+                                    : rig.reader.readCard(rig.ui);
             EXPECT_FALSE(ok);
             ASSERT_GE(rig.log.size(), 2);
             EXPECT_EQ(rig.log.at(rig.log.size() - 2), c.lastCall);
@@ -420,15 +420,15 @@ TEST(CardReaderSle4442, FailedReadOrWriteIsShownAndTheReaderClosed)
     Rig rig(ContactSle4442Reader, u"FFFFFF"_s);
     rig.sle.results[u"srd_4442(3,32,64)"_s] = 1;
     rig.sle.results[u"swr_4442(3,32,32,'       88001         0         0')"_s] = 1;
-    rig.reader.setMemberInfo(image(u"X"_s, u"1"_s, u"1"_s));
+    rig.reader.setMemberInfo(image(u"X"_s, u"1"_s, 1));
 
     EXPECT_FALSE(rig.reader.readCard(rig.ui));
     EXPECT_EQ(rig.log.mid(rig.log.size() - 3),
               QStringList({u"srd_4442(3,32,64)"_s, kReadError, u"ic_exit(3)"_s}));
-    EXPECT_EQ(rig.reader.memberInfo(), image(u"X"_s, u"1"_s, u"1"_s));
+    EXPECT_EQ(rig.reader.memberInfo(), image(u"X"_s, u"1"_s, 1));
 
     rig.log.clear();
-    EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"88001"_s, u"0"_s, u"0"_s)));
+    EXPECT_FALSE(rig.reader.writeCard(rig.ui, image(u"88001"_s, u"0"_s, 0)));
     EXPECT_EQ(rig.log.mid(rig.log.size() - 2),
               QStringList({u"warn:发卡失败。"_s, u"ic_exit(3)"_s}));
     EXPECT_EQ(rig.log.first(), u"auto_init(0,9600)"_s); // the read closed its handle
@@ -440,11 +440,11 @@ TEST(CardReader, DevicesWithoutACardSequenceMakeNoCall)
          {int(NoCardDevice), int(MagneticStripeReader), int(SerialPortCardReader), 5, -1}) {
         SCOPED_TRACE(device);
         Rig rig(device);
-        rig.reader.setMemberInfo(image(u"A1"_s, u"1"_s, u"2"_s));
+        rig.reader.setMemberInfo(image(u"A1"_s, u"1"_s, 2));
         EXPECT_FALSE(rig.reader.readCard(rig.ui));
         EXPECT_FALSE(rig.reader.writeCard(rig.ui));
         EXPECT_TRUE(rig.log.isEmpty()) << rig.log.join(u'|').toStdString();
-        EXPECT_EQ(rig.reader.memberInfo(), image(u"A1"_s, u"1"_s, u"2"_s));
+        EXPECT_EQ(rig.reader.memberInfo(), image(u"A1"_s, u"1"_s, 2));
     }
     EXPECT_FALSE(CardReaderSettings(MagneticStripeReader, {}).hasChipReader());
     EXPECT_TRUE(CardReaderSettings(SerialPortCardReader, {}).hasChipReader());
@@ -462,57 +462,47 @@ TEST(CardReader, ValuesThatDoNotFitAreRefusedBeforeTheReaderIsTouched)
     const QString balance = u"warn:余额超出IC卡可写入的长度。"_s;
     const QString points = u"warn:积分超出IC卡可写入的长度。"_s;
     const Case cases[] = {
-        {ContactlessMifareReader, image(u"A2345678901234567"_s, u"0"_s, u"0"_s), cardNo},
-        {ContactlessMifareReader, image(u"会员卡号一二"_s, u"0"_s, u"0"_s), cardNo}, // 18 bytes
-        {ContactlessMifareReader, image(u"A1"_s, u"12345678901234567"_s, u"0"_s), balance},
-        {ContactlessMifareReader, image(u"A1"_s, u"0"_s, u"12345678901234567"_s), points},
-        {ContactSle4442Reader, image(u"A234567890123"_s, u"0"_s, u"0"_s), cardNo},
-        {ContactSle4442Reader, image(u"会员卡0001"_s, u"0"_s, u"0"_s), cardNo}, // 13 bytes
-        {ContactSle4442Reader, image(u"A1"_s, u"12345678.91"_s, u"0"_s), balance},
-        {ContactSle4442Reader, image(u"A1"_s, u"-12345678.9"_s, u"0"_s), balance},
-        {ContactSle4442Reader, image(u"A1"_s, u"0"_s, u"12345678901"_s), points},
-        {ContactSle4442Reader, image(u"A1"_s, u"abc"_s, u"0"_s),
-         u"warn:余额不是有效的数字，不能写入IC卡。"_s},
-        {ContactSle4442Reader, image(u"A1"_s, u""_s, u"0"_s),
-         u"warn:余额不是有效的数字，不能写入IC卡。"_s},
-        {ContactlessMifareReader, image(u"A1"_s, u"0"_s, u"inf"_s),
-         u"warn:积分不是有效的数字，不能写入IC卡。"_s},
+        {ContactlessMifareReader, image(u"A2345678901234567"_s, u"0"_s, 0), cardNo},
+        {ContactlessMifareReader, image(u"会员卡号一二"_s, u"0"_s, 0), cardNo}, // 18 bytes
+        {ContactlessMifareReader, image(u"A1"_s, u"12345678901234.56"_s, 0), balance},
+        {ContactlessMifareReader, image(u"A1"_s, u"0"_s, 12345678901234567), points},
+        {ContactSle4442Reader, image(u"A234567890123"_s, u"0"_s, 0), cardNo},
+        {ContactSle4442Reader, image(u"会员卡0001"_s, u"0"_s, 0), cardNo}, // 13 bytes
+        {ContactSle4442Reader, image(u"A1"_s, u"12345678.91"_s, 0), balance},
+        {ContactSle4442Reader, image(u"A1"_s, u"-12345678.9"_s, 0), balance},
+        {ContactSle4442Reader, image(u"A1"_s, u"0"_s, 12345678901), points},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.info.cardNo.toStdString() + " " + c.info.balance.toStdString());
+        SCOPED_TRACE(c.info.cardNo.toStdString() + " " + c.info.balance.toString().toStdString());
         Rig rig(c.device, u"FFFFFFFFFFFF"_s);
         EXPECT_FALSE(rig.reader.writeCard(rig.ui, c.info));
         EXPECT_EQ(rig.log, QStringList{c.message});
     }
 }
 
-TEST(CardReader, ValuesAtTheLimitAreWrittenWithTheBalanceRoundedToCents)
+TEST(CardReader, ValuesAtTheLimitAreWrittenAsTheyAre)
 {
     struct Case
     {
         int device;
-        TMemberInfo given;
-        TMemberInfo written;
+        TMemberInfo info;
         QString call;
     };
     const Case cases[] = {
-        {ContactlessMifareReader, image(u"A234567890123456"_s, u"350.456"_s, u"120"_s),
-         image(u"A234567890123456"_s, u"350.46"_s, u"120"_s),
-         u"rf_write(7,5,'          350.46')"_s},
-        {ContactlessMifareReader, image(u" "_s, u"0.00"_s, u"0"_s), image(u" "_s, u"0"_s, u"0"_s),
+        {ContactlessMifareReader, image(u"A234567890123456"_s, u"1234567890123.45"_s, 120),
+         u"rf_write(7,5,'1234567890123.45')"_s},
+        {ContactlessMifareReader, image(u" "_s, u"0.00"_s, 0),
          u"rf_write(7,4,'                ')"_s},
-        {ContactSle4442Reader, image(u"A23456789012"_s, u"1234567.891"_s, u"1234567890"_s),
-         image(u"A23456789012"_s, u"1234567.89"_s, u"1234567890"_s),
+        {ContactSle4442Reader, image(u"A23456789012"_s, u"1234567.89"_s, 1234567890),
          u"swr_4442(3,32,32,'A234567890121234567.891234567890')"_s},
-        {ContactSle4442Reader, image(u"会员0001"_s, u"1.005"_s, u"0.1"_s),
-         image(u"会员0001"_s, u"1.01"_s, u"0.1"_s),
-         u"swr_4442(3,32,32,'  会员0001      1.01       0.1')"_s},
+        {ContactSle4442Reader, image(u"会员0001"_s, u"1.10"_s, 0),
+         u"swr_4442(3,32,32,'  会员0001       1.1         0')"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call.toStdString());
         Rig rig(c.device, u"FFFFFFFFFFFF"_s);
-        EXPECT_TRUE(rig.reader.writeCard(rig.ui, c.given));
+        EXPECT_TRUE(rig.reader.writeCard(rig.ui, c.info));
         EXPECT_TRUE(rig.log.contains(c.call)) << rig.log.join(u'\n').toStdString();
-        EXPECT_EQ(rig.reader.memberInfo(), c.written);
+        EXPECT_EQ(rig.reader.memberInfo(), c.info);
     }
 }

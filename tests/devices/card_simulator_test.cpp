@@ -19,8 +19,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace velora {
 static void PrintTo(const TMemberInfo &m, std::ostream *os)
 {
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toStdString() << '|'
-        << m.points.toStdString() << '}';
+    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
+        << m.points << '}';
 }
 } // namespace velora
 
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-const TMemberInfo kMember{u"A1001"_s, u"350.5"_s, u"120"_s, {}};
+const TMemberInfo kMember{u"A1001"_s, Money::fromFen(35050), 120, {}};
 
 } // namespace
 
@@ -86,7 +86,7 @@ TEST_F(CardSimulator, WrittenCardReadsBackThroughAnotherReader)
               QByteArray("           A1001           350.5             120"));
     put(CardKind::Sle4442);
     ASSERT_TRUE(
-        reader(ContactSle4442Reader, u"FFFFFF"_s)->writeCard(ui, {u"88001"_s, u"0"_s, u"0"_s, {}}));
+        reader(ContactSle4442Reader, u"FFFFFF"_s)->writeCard(ui, {u"88001"_s, Money(), 0, {}}));
     EXPECT_EQ(card().read(32, 32), QByteArray("       88001         0         0"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(CardSimulator, MifareCardWithAnotherKeyIsNotOurs)
     EXPECT_EQ(wrongKey->memberInfo(), TMemberInfo{});
 
     ui.shown.clear();
-    EXPECT_FALSE(wrongKey->writeCard(ui, {u"B2"_s, u"0"_s, u"0"_s, {}}));
+    EXPECT_FALSE(wrongKey->writeCard(ui, {u"B2"_s, Money(), 0, {}}));
     EXPECT_EQ(ui.shown, QStringList({u"warn:此卡不是本公司发行的IC卡。"_s, u"warn:写卡失败"_s}));
     EXPECT_EQ(card().memberInfo(), kMember);
 }
@@ -122,7 +122,7 @@ TEST_F(CardSimulator, Sle4442WrongCodeUsesUpTheAttemptsAndLocksTheCard)
     EXPECT_EQ(card().errorCounter(), 3);
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(wrongCode->writeCard(ui, {u"B2"_s, u"0"_s, u"0"_s, {}}));
+        EXPECT_FALSE(wrongCode->writeCard(ui, {u"B2"_s, Money(), 0, {}}));
     EXPECT_EQ(card().errorCounter(), 0);
     ui.shown.clear();
     EXPECT_FALSE(reader(ContactSle4442Reader, u"123456"_s)->readCard(ui));

@@ -67,7 +67,7 @@ QString field(const QString &text)
 void show(const QString &path, const SimulatedCardFile &card)
 {
     const bool mifare = card.kind() == CardKind::MifareOne;
-    const TMemberInfo info = card.memberInfo();
+    const CardTexts info = card.texts();
     QString out;
     out += u"card file:     %1\n"_s.arg(QDir::toNativeSeparators(path));
     out += u"kind:          %1\n"_s.arg(mifare ? u"Mifare One (m1)"_s : u"SLE4442 (4442)"_s);
@@ -116,8 +116,9 @@ int main(int argc, char **argv)
         const CardKind kind = args.takeFirst() == u"m1" ? CardKind::MifareOne : CardKind::Sle4442;
         QString key;
         bool keyGiven = false;
-        TMemberInfo info{{}, u"0"_s, u"0"_s, {}};
+        TMemberInfo info;
         bool withImage = false;
+        bool withNumbers = false;
         while (!args.isEmpty()) {
             const QString option = args.takeFirst();
             if (args.isEmpty())
@@ -130,14 +131,22 @@ int main(int argc, char **argv)
                 info.cardNo = value;
                 withImage = true;
             } else if (option == u"--balance") {
-                info.balance = value;
+                const std::optional<Money> balance = Money::parse(value);
+                if (!balance)
+                    return fail(u"余额不是有效的数字，不能写入IC卡。"_s);
+                info.balance = *balance;
+                withNumbers = true;
             } else if (option == u"--points") {
-                info.points = value;
+                bool whole = false;
+                info.points = value.trimmed().toLongLong(&whole);
+                if (!whole)
+                    return fail(u"积分不是有效的数字，不能写入IC卡。"_s);
+                withNumbers = true;
             } else {
                 return usage();
             }
         }
-        if (!withImage && (info.balance != u"0" || info.points != u"0"))
+        if (!withImage && withNumbers)
             return fail(u"--balance and --points need --card"_s);
         if (!keyGiven) {
             // The card the shop's own settings open.

@@ -5,9 +5,13 @@
 #include "core/base/date_time.h"
 #include "core/base/password_hash.h"
 #include "core/base/pinyin_initials.h"
+#include "core/cards/card_type_service.h"
 #include "core/db/database.h"
 #include "core/dictionary/dictionary.h"
-#include "core/money/rounding.h"
+#include "core/money/line_totals.h"
+#include "core/money/money.h"
+#include "core/money/points.h"
+#include "core/money/rate.h"
 #include "core/settings/doc_numbering.h"
 #include "core/shell/permissions.h"
 #include "core/shell/shop_folder.h"
@@ -47,6 +51,12 @@ QString blank()
 // Card log operation codes written here.
 constexpr int kLogIssue = 1;
 constexpr int kLogDeposit = 4;
+
+// A factor or percent as the demo rows write it ("0.8", "100").
+Rate rate(const char16_t *text)
+{
+    return *Rate::parse(QString::fromUtf16(text));
+}
 
 const QString &kOperator()
 {
@@ -113,16 +123,24 @@ struct Builder
         }
     }
 
+    // TCJE: an amount for a fixed commission, a percent for the two rates.
+    static QVariant commission(int method, qint64 value)
+    {
+        if (method == 1)
+            return Money::fromYuan(value).toDb();
+        return Rate::fromMicros(value * Rate::kMicrosPerUnit).toDb();
+    }
+
     void services()
     {
         struct Row
         {
             const char16_t *name;
             const char16_t *category;
-            double cost;
-            double price;
+            qint64 cost;  // yuan
+            qint64 price; // yuan
             int tcType;
-            double tc;
+            qint64 tc;    // yuan for a fixed commission (1), else percent
             int discount; // takes part in card discounts
         };
         const Row rows[] = {
@@ -144,8 +162,9 @@ struct Builder
                                      "FDZ, FJF, FZT, FSM, MDATE, TCJE, TC_TYPE) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?)"),
                       {code, name, blank(), PinyinInitials(name),
-                       categoryCode.value(QString::fromUtf16(r.category)), Code::UnitTimes, r.cost,
-                       r.price, r.discount, blank(), daysAgo(120), r.tc, r.tcType});
+                       categoryCode.value(QString::fromUtf16(r.category)), Code::UnitTimes,
+                       Money::fromYuan(r.cost).toDb(), Money::fromYuan(r.price).toDb(), r.discount,
+                       blank(), daysAgo(120), commission(r.tcType, r.tc), r.tcType});
             serviceCode.insert(name, code);
         }
     }
@@ -181,8 +200,8 @@ struct Builder
             const char16_t *category;
             const char16_t *supplier;
             const QString &unit;
-            double cost;
-            double price;
+            qint64 cost;  // yuan
+            qint64 price; // yuan
             int stock;
             int lowerLimit;
         };
@@ -207,8 +226,8 @@ struct Builder
                  QStringLiteral("69%1").arg(1000000 + productCode.size() * 137, 11, 10,
                                             QLatin1Char('0')),
                  PinyinInitials(name), categoryCode.value(QString::fromUtf16(r.category)), r.unit,
-                 supplierCode.value(QString::fromUtf16(r.supplier)), r.cost, r.price, r.stock,
-                 r.lowerLimit, blank(), daysAgo(100)});
+                 supplierCode.value(QString::fromUtf16(r.supplier)), Money::fromYuan(r.cost).toDb(),
+                 Money::fromYuan(r.price).toDb(), r.stock, r.lowerLimit, blank(), daysAgo(100)});
             productCode.insert(name, code);
         }
     }
@@ -219,14 +238,19 @@ struct Builder
         {
             const char16_t *name;
             const QString &kind;
-            int months, faceValue, pointsOnIssue;
-            double serviceDiscount, productDiscount, servicePoints, productPoints, yuanPerPoint;
-            double issueCommission, depositCommission;
+            int months;
+            qint64 faceValue; // yuan
+            int pointsOnIssue;
+            Rate serviceDiscount, productDiscount, servicePoints, productPoints;
+            qint64 yuanPerPoint, issueCommission, depositCommission; // yuan
         };
         const Row rows[] = {
-            {u"金卡", Code::StoredValueCard, 24, 1000, 100, 0.8, 0.9, 100, 50, 10, 30, 2},
-            {u"银卡", Code::StoredValueCard, 12, 500, 50, 0.9, 0.95, 100, 50, 20, 15, 1},
-            {u"护理计次卡", Code::CountedCard, 12, 900, 0, 1, 1, 0, 0, 999999, 20, 0},
+            {u"金卡", Code::StoredValueCard, 24, 1000, 100, rate(u"0.8"), rate(u"0.9"),
+             rate(u"100"), rate(u"50"), 10, 30, 2},
+            {u"银卡", Code::StoredValueCard, 12, 500, 50, rate(u"0.9"), rate(u"0.95"), rate(u"100"),
+             rate(u"50"), 20, 15, 1},
+            {u"护理计次卡", Code::CountedCard, 12, 900, 0, Rate::one(), Rate::one(), Rate(), Rate(),
+             999999, 20, 0},
         };
         for (const Row &r : rows) {
             const QString code = nextCode(QStringLiteral("BASE_CARD"), QStringLiteral("H"));
@@ -236,15 +260,17 @@ struct Builder
                 QStringLiteral("INSERT INTO BASE_CARD (BM, NAME, LB, VM, MZ, ZSJF, FWZK, CPZK, "
                                "FWJF, CPJF, CKJF, KKTCFS, KKTC, CKTCFS, CKTC, KCST) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, '1', ?, 1)"),
-                {code, name, r.kind, r.months, r.faceValue, r.pointsOnIssue, r.serviceDiscount,
-                 r.productDiscount, r.servicePoints, r.productPoints, r.yuanPerPoint,
-                 r.issueCommission, r.depositCommission});
+                {code, name, r.kind, r.months, Money::fromYuan(r.faceValue).toDb(), r.pointsOnIssue,
+                 r.serviceDiscount.toDb(), r.productDiscount.toDb(), r.servicePoints.toDb(),
+                 r.productPoints.toDb(), Money::fromYuan(r.yuanPerPoint).toDb(),
+                 Money::fromYuan(r.issueCommission).toDb(),
+                 Money::fromYuan(r.depositCommission).toDb()});
             cardCode.insert(name, code);
         }
         // The counted card holds six care treatments and four scalp treatments.
         const QString counted = cardCode.value(QStringLiteral("护理计次卡"));
-        addCountedItem(counted, QStringLiteral("护理"), 6, 100);
-        addCountedItem(counted, QStringLiteral("头皮护理"), 4, 75);
+        addCountedItem(counted, QStringLiteral("护理"), 6, Money::fromYuan(100));
+        addCountedItem(counted, QStringLiteral("头皮护理"), 4, Money::fromYuan(75));
         // Dyeing is cheaper still with the gold card.
         db.insert(QStringLiteral("INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK, FWJF) "
                                  "VALUES (?, ?, ?, 0.75, 100)"),
@@ -252,10 +278,10 @@ struct Builder
                    serviceCode.value(QStringLiteral("染发"))});
     }
 
-    void addCountedItem(const QString &card, const QString &service, int uses, double price)
+    void addCountedItem(const QString &card, const QString &service, int uses, Money price)
     {
         db.insert(QStringLiteral("INSERT INTO BASE_CARD_JC (BM, JCXM, YC, JG) VALUES (?, ?, ?, ?)"),
-                  {card, serviceCode.value(service), uses, price});
+                  {card, serviceCode.value(service), uses, price.toDb()});
     }
 
     void employees()
@@ -266,7 +292,7 @@ struct Builder
             const QString &sex;
             const char16_t *position;   // dictionary category 5
             const char16_t *department; // dictionary category 12
-            double wage;
+            qint64 wage;                // yuan
             int birthYear;
             int monthsEmployed;
             const char16_t *tel;
@@ -293,9 +319,10 @@ struct Builder
                                "'1001', ?, ?, ?, NULL, ?)"),
                 {code, name, r.sex,
                  DateTimeText::toDb(QDate(r.birthYear, 3 + r.monthsEmployed % 9, 12)),
-                 QString::fromUtf16(r.tel), code, r.wage, QString::fromUtf16(r.position),
-                 QString::fromUtf16(r.department), Code::Employed, DateTimeText::toDb(joined),
-                 DateTimeText::toDb(AddMonths(joined, 36)), DateTimeText::toDb(joined)});
+                 QString::fromUtf16(r.tel), code, Money::fromYuan(r.wage).toDb(),
+                 QString::fromUtf16(r.position), QString::fromUtf16(r.department), Code::Employed,
+                 DateTimeText::toDb(joined), DateTimeText::toDb(AddMonths(joined, 36)),
+                 DateTimeText::toDb(joined)});
             employeeCode.insert(name, code);
         }
     }
@@ -312,14 +339,14 @@ struct Builder
         QString cardNo;
         QString cardType;
         QString kind;
-        double discountService = 1;
-        double discountProduct = 1;
-        double pointsService = 0;
-        double pointsProduct = 0;
+        Rate discountService = Rate::one();
+        Rate discountProduct = Rate::one();
+        Rate pointsService; // percent
+        Rate pointsProduct; // percent
         int issueDaysAgo = 0;
-        double balance = 0;
-        double points = 0;
-        double spent = 0;
+        Money balance;
+        qint64 points = 0;
+        Money spent;
         QString lastVisit;
         QString seller;
         QHash<QString, int> uses; // service code -> uses left
@@ -331,7 +358,8 @@ struct Builder
         QString kind;
         int months = 0;
         int pointsOnIssue = 0;
-        double fwzk = 1, cpzk = 1, fwjf = 0, cpjf = 0, kktc = 0, cktc = 0;
+        Rate fwzk = Rate::one(), cpzk = Rate::one(), fwjf, cpjf;
+        Money kktc, cktc;
     };
 
     CardTypeInfo cardInfo(const QString &code)
@@ -344,19 +372,19 @@ struct Builder
         info.kind = r.value(QStringLiteral("LB")).toString();
         info.months = r.value(QStringLiteral("VM")).toInt();
         info.pointsOnIssue = r.value(QStringLiteral("ZSJF")).toInt();
-        info.fwzk = r.value(QStringLiteral("FWZK")).toDouble();
-        info.cpzk = r.value(QStringLiteral("CPZK")).toDouble();
-        info.fwjf = r.value(QStringLiteral("FWJF")).toDouble();
-        info.cpjf = r.value(QStringLiteral("CPJF")).toDouble();
-        info.kktc = r.value(QStringLiteral("KKTC")).toDouble();
-        info.cktc = r.value(QStringLiteral("CKTC")).toDouble();
+        info.fwzk = Rate::fromDb(r.value(QStringLiteral("FWZK")));
+        info.cpzk = Rate::fromDb(r.value(QStringLiteral("CPZK")));
+        info.fwjf = Rate::fromDb(r.value(QStringLiteral("FWJF")));
+        info.cpjf = Rate::fromDb(r.value(QStringLiteral("CPJF")));
+        info.kktc = Money::fromDb(r.value(QStringLiteral("KKTC")));
+        info.cktc = Money::fromDb(r.value(QStringLiteral("CKTC")));
         return info;
     }
 
-    void writeCardLog(const Member &m, int kind, double credited, const QString &when)
+    void writeCardLog(const Member &m, int kind, Money credited, const QString &when)
     {
         const CardTypeInfo info = cardInfo(m.cardType);
-        const double commission = kind == kLogIssue ? info.kktc : info.cktc;
+        const Money commission = kind == kLogIssue ? info.kktc : info.cktc;
         int usesLeft = 0;
         for (int u : m.uses)
             usesLeft += u;
@@ -368,12 +396,12 @@ struct Builder
                            "VALUES (?, ?, '0', ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, "
                            "?, '', '', '', ?, 0, 0, 0)"),
             {kind, m.cardNo, m.code, m.code, m.name, m.cardType, daysAgo(m.issueDaysAgo, 11), when,
-             RoundMoney(m.balance), usesLeft, static_cast<int>(m.points), credited, credited,
-             kOperator(), kOperator(), m.seller, commission});
+             m.balance.toDb(), usesLeft, m.points, credited.toDb(), credited.toDb(), kOperator(),
+             kOperator(), m.seller, commission.toDb()});
     }
 
     void addMember(const QString &name, const QString &sex, const QString &tel, const QString &card,
-                   int issueDaysAgo, double deposit, const QString &seller, int birthYear,
+                   int issueDaysAgo, Money deposit, const QString &seller, int birthYear,
                    const QDate &birthday)
     {
         Member m;
@@ -415,16 +443,16 @@ struct Builder
                 "VALUES (?, ?, ?, ?, '', ?, '', '', '', '', '', ?, ?, '', ?, '1', ?, 0, ?, ?, "
                 "?, NULL, 0, ?, ?, '')"),
             {m.code, m.name, m.sex, DateTimeText::toDb(bday), m.tel, issued, m.cardNo, m.cardType,
-             deposit, m.points, issued, QString::number(info.months), kOperator(), kOperator()});
+             deposit.toDb(), m.points, issued, QString::number(info.months), kOperator(),
+             kOperator()});
         for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
-            const double price =
-                db.scalar(QStringLiteral("SELECT JG FROM BASE_CARD_JC WHERE BM = ? "
-                                         "AND JCXM = ?"),
-                          {m.cardType, it.key()})
-                    .toDouble();
+            const Money price =
+                Money::fromDb(db.scalar(QStringLiteral("SELECT JG FROM BASE_CARD_JC WHERE BM = ? "
+                                                       "AND JCXM = ?"),
+                                        {m.cardType, it.key()}));
             db.insert(QStringLiteral(
                           "INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, ?, ?, ?, 0)"),
-                      {m.code, it.key(), it.value(), price});
+                      {m.code, it.key(), it.value(), price.toDb()});
         }
         writeCardLog(m, kLogIssue, deposit, issued);
         members.push_back(m);
@@ -440,7 +468,7 @@ struct Builder
             const char16_t *tel;
             const char16_t *card;
             int issueDaysAgo;
-            double deposit;
+            qint64 deposit; // yuan
             const char16_t *seller;
             int birthYear;
             int birthdayInDays; // birthday this many days from today
@@ -464,7 +492,7 @@ struct Builder
         struct Deposit
         {
             int member;
-            double amount;
+            qint64 amount; // yuan
             int daysAgo;
         };
         const Deposit deposits[] = {{0, 500, 120}, {2, 300, 60}, {6, 1000, 20}, {8, 200, 7}};
@@ -476,28 +504,27 @@ struct Builder
             while (nextDeposit < std::size(deposits) &&
                    deposits[nextDeposit].daysAgo > r.issueDaysAgo) {
                 const Deposit &d = deposits[nextDeposit++];
-                deposit(d.member, d.amount, d.daysAgo);
+                deposit(d.member, Money::fromYuan(d.amount), d.daysAgo);
             }
             addMember(QString::fromUtf16(r.name), r.sex, QString::fromUtf16(r.tel),
-                      QString::fromUtf16(r.card), r.issueDaysAgo, r.deposit,
+                      QString::fromUtf16(r.card), r.issueDaysAgo, Money::fromYuan(r.deposit),
                       QString::fromUtf16(r.seller), r.birthYear, today.addDays(r.birthdayInDays));
         }
         for (; nextDeposit < std::size(deposits); ++nextDeposit) {
             const Deposit &d = deposits[nextDeposit];
-            deposit(d.member, d.amount, d.daysAgo);
+            deposit(d.member, Money::fromYuan(d.amount), d.daysAgo);
         }
     }
 
-    void deposit(int index, double amount, int daysAgoWhen)
+    void deposit(int index, Money amount, int daysAgoWhen)
     {
         Member &m = members[index];
-        m.balance = RoundMoney(m.balance + amount);
+        m.balance += amount;
         // Points for deposits: one point per CKJF yuan.
-        const double yuanPerPoint =
-            db.scalar(QStringLiteral("SELECT CKJF FROM BASE_CARD WHERE BM = ?"), {m.cardType})
-                .toDouble();
-        if (yuanPerPoint > 0 && yuanPerPoint < 999999)
-            m.points += TruncateTo(amount / yuanPerPoint);
+        const Money yuanPerPoint = Money::fromDb(
+            db.scalar(QStringLiteral("SELECT CKJF FROM BASE_CARD WHERE BM = ?"), {m.cardType}));
+        if (yuanPerPoint < CardTypeService::NoDepositPoints)
+            m.points += PointsPerUnit(amount, yuanPerPoint);
         writeCardLog(m, kLogDeposit, amount, daysAgo(daysAgoWhen, 15, 20));
     }
 
@@ -520,21 +547,21 @@ struct Builder
             .toString();
     }
 
-    struct Rate
+    struct LineRate
     {
-        double factor = 1;        // CP_YH
-        double pointsPercent = 0; // points per 100 yuan of the line
+        Rate factor = Rate::one(); // CP_YH
+        Rate pointsPercent;        // points per 100 yuan of the line
     };
 
     // The card's price for an item: full price unless the item takes part in
     // discounts; a per-item rule of the card type wins over its general one.
-    Rate memberRate(const Member &m, bool product, const QString &code)
+    LineRate memberRate(const Member &m, bool product, const QString &code)
     {
         const Row item =
             db.row(product ? QStringLiteral("SELECT FDZ, FJF FROM BASE_CP WHERE BM = ?")
                            : QStringLiteral("SELECT FDZ, FJF FROM BASE_FW WHERE BM = ?"),
                    {code});
-        Rate rate;
+        LineRate rate;
         if (item.value(QStringLiteral("FJF")).toInt() == 1)
             rate.pointsPercent = product ? m.pointsProduct : m.pointsService;
         if (item.value(QStringLiteral("FDZ")).toInt() != 1)
@@ -545,8 +572,8 @@ struct Builder
                                   "XMLB = ? AND XMBM = ? ORDER BY ID DESC LIMIT 1"),
                    {m.cardType, product ? Code::ProductLine : Code::ServiceLine, code});
         if (!own.isEmpty()) {
-            rate.factor = own.value(QStringLiteral("FWZK")).toDouble();
-            rate.pointsPercent = own.value(QStringLiteral("FWJF")).toDouble();
+            rate.factor = Rate::fromDb(own.value(QStringLiteral("FWZK")));
+            rate.pointsPercent = Rate::fromDb(own.value(QStringLiteral("FWJF")));
         }
         return rate;
     }
@@ -560,29 +587,32 @@ struct Builder
             return Result<void>::refuse(dno.message);
         Member *m = memberIndex >= 0 ? &members[memberIndex] : nullptr;
 
-        double services = 0, products = 0, points = 0;
+        Money services, products;
+        // Points are truncated once for the whole slip, so each line's share
+        // is kept exactly until then, in fen × micro-percent.
+        constexpr qint64 kBasisPerPoint = 100 * 100 * Rate::kMicrosPerUnit;
+        qint64 pointsBasis = 0;
         for (const Line &l : lines) {
             const QString code = l.product ? productCode.value(l.name) : serviceCode.value(l.name);
-            const double price =
+            const Money price = Money::fromDb(
                 db.scalar(l.product ? QStringLiteral("SELECT FJG FROM BASE_CP WHERE BM = ?")
                                     : QStringLiteral("SELECT FJG FROM BASE_FW WHERE BM = ?"),
-                          {code})
-                    .toDouble();
+                          {code}));
             // A counted-card member uses up a prepaid treatment when one is left.
             const bool counted = !l.product && m && m->uses.value(code) >= l.quantity;
-            const Rate rate = m && !counted ? memberRate(*m, l.product, code) : Rate{};
-            const double total = counted ? 0 : SalesLineTotal(l.quantity, price, rate.factor);
+            const LineRate rate = m && !counted ? memberRate(*m, l.product, code) : LineRate{};
+            const Money total = counted ? Money() : SalesLineTotal(l.quantity, price, rate.factor);
             if (counted)
                 m->uses[code] -= l.quantity;
             (l.product ? products : services) += total;
             if (m && m->kind == Code::StoredValueCard)
-                points += total * rate.pointsPercent / 100.0;
+                pointsBasis += total.fen() * rate.pointsPercent.micros();
             db.insert(
                 QStringLiteral("INSERT INTO XS_CPS (DNO, CP_LB, BM, CP_DW, CP_JG, CP_COU, CP_YH, "
                                "GHS_BM, CP_GHS, RU_DATE, TC_MAN1, TC_MAN2, TC_MAN3, TC_MAN4, "
                                "JCXF) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '', '', '', ?)"),
                 {*dno, l.product ? Code::ProductLine : Code::ServiceLine, code,
-                 unitOf(code, l.product), price, l.quantity, rate.factor,
+                 unitOf(code, l.product), price.toDb(), l.quantity, rate.factor.toDb(),
                  l.product
                      ? db.scalar(QStringLiteral("SELECT FGHS FROM BASE_CP WHERE BM = ?"), {code})
                            .toString()
@@ -593,17 +623,17 @@ struct Builder
                 db.change(QStringLiteral("UPDATE BASE_CP SET FKC = FKC - ? WHERE BM = ?"),
                           {l.quantity, code});
         }
-        const double total = RoundMoney(services + products);
-        const double earned = TruncateTo(points);
-        double fromCard = 0, cash = 0;
+        const Money total = services + products;
+        const qint64 earned = pointsBasis / kBasisPerPoint;
+        Money fromCard, cash;
         if (m && payByCard && m->kind == Code::StoredValueCard && m->balance >= total)
             fromCard = total;
         else
             cash = total;
         if (m) {
-            m->balance = RoundMoney(m->balance - fromCard);
+            m->balance -= fromCard;
             m->points += earned;
-            m->spent = RoundMoney(m->spent + total);
+            m->spent += total;
             m->lastVisit = DateTimeText::toDb(when);
         }
         // A walk-in keeps the default sex of a new slip.
@@ -629,12 +659,12 @@ struct Builder
              m ? m->kind : blank(),
              sex == Code::Male ? 1 : 0,
              sex == Code::Female ? 1 : 0,
-             RoundMoney(services),
-             RoundMoney(products),
-             total,
-             total,
-             cash,
-             fromCard,
+             services.toDb(),
+             products.toDb(),
+             total.toDb(),
+             total.toDb(),
+             cash.toDb(),
+             fromCard.toDb(),
              earned});
         return Result<void>::success();
     }
@@ -688,7 +718,7 @@ struct Builder
             db.change(
                 QStringLiteral("UPDATE BASE_KH SET KYE = ?, KJF = ?, KYC = ?, XFSUM = ?, LDATE = ? "
                                "WHERE ID = ?"),
-                {RoundMoney(m.balance), m.points, usesLeft, m.spent,
+                {m.balance.toDb(), m.points, usesLeft, m.spent.toDb(),
                  m.lastVisit.isEmpty() ? QVariant() : QVariant(m.lastVisit), m.id});
         }
         // One card reported lost, so the card states show more than one value.

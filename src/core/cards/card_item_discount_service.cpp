@@ -1,7 +1,5 @@
 #include "core/cards/card_item_discount_service.h"
 
-#include "core/money/rounding.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
@@ -27,8 +25,8 @@ QVector<CardItemDiscount> CardItemDiscountService::overrides(const QString &xmlb
         d.KBM_C = q.value(2).toString();
         d.XMLB = q.value(3).toString();
         d.XMBM = q.value(4).toString();
-        d.FWZK = q.value(5).toDouble();
-        d.FWJF = q.value(6).toDouble();
+        d.FWZK = Rate::fromDb(q.value(5));
+        d.FWJF = Rate::fromDb(q.value(6));
         out.push_back(d);
     }
     return out;
@@ -48,7 +46,7 @@ Result<qint64> CardItemDiscountService::save(const CardItemDiscount &d)
         return Result<qint64>::refuse(u"请先选定服务项目或产品"_s, u"XMBM"_s);
     if (d.KBM.trimmed().isEmpty())
         return Result<qint64>::refuse(u"请选择会员卡类型"_s, u"KBM"_s);
-    if (RoundMoney(d.FWZK, 6) <= 0)
+    if (!d.FWZK.isPositive())
         return Result<qint64>::refuse(u"折扣不能为0，无打折其数值为1"_s, u"FWZK"_s);
     try {
         if (!m_db.scalar(u"SELECT ID FROM BASE_CARD WHERE BM = ?"_s, {d.KBM}).isValid())
@@ -61,12 +59,12 @@ Result<qint64> CardItemDiscountService::save(const CardItemDiscount &d)
         if (d.id == 0) {
             const qint64 id = m_db.insert(
                 u"INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK, FWJF) VALUES (?, ?, ?, ?, ?)"_s,
-                {d.KBM, d.XMLB, d.XMBM, d.FWZK, d.FWJF});
+                {d.KBM, d.XMLB, d.XMBM, d.FWZK.toDb(), d.FWJF.toDb()});
             return Result<qint64>::success(id);
         }
         const int changed =
             m_db.change(u"UPDATE BASE_CARD_ZK SET KBM = ?, FWZK = ?, FWJF = ? WHERE ID = ?"_s,
-                        {d.KBM, d.FWZK, d.FWJF, d.id});
+                        {d.KBM, d.FWZK.toDb(), d.FWJF.toDb(), d.id});
         if (changed == 0)
             return Result<qint64>::refuse(u"该折扣已被删除，请刷新列表"_s);
         return Result<qint64>::success(d.id);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/money/money.h"
+#include "core/money/rate.h"
+
 #include <QString>
 
 namespace velora {
@@ -11,14 +14,16 @@ struct CardType
     QString NAME;
     QString LB = QStringLiteral("1001"); // dictionary category 17
     int VM = 0;                          // validity in months, 0 = no expiry
-    int MZ = 0;                          // face value in yuan
+    Money MZ;                            // face value
     int ZSJF = 0;                        // points given at issue
-    double FWZK = 1;                     // service discount factor
-    double CPZK = 1;                     // product discount factor
-    double FWJF = 0;                     // service points rate, percent
-    double CPJF = 0;                     // product points rate, percent
-    double CKJF = 999999;                // yuan deposited per point
-    bool KCST = true;                    // offered when a card is issued
+    Rate FWZK = Rate::one();             // service discount factor
+    Rate CPZK = Rate::one();             // product discount factor
+    Rate FWJF;                           // service points rate, percent
+    Rate CPJF;                           // product points rate, percent
+    // Yuan deposited per point; 999999 (CardTypeService::NoDepositPoints)
+    // means deposits earn no points.
+    Money CKJF = Money::fromYuan(999999);
+    bool KCST = true; // offered when a card is issued
 };
 
 // One counted item of a card type (BASE_CARD_JC) with its service's name.
@@ -28,7 +33,7 @@ struct CountedItem
     QString JCXM;   // service code
     QString JCXM_C; // service name
     int YC = 0;     // uses a new card receives
-    double JG = 0;  // price of one use
+    Money JG;       // price of one use
 };
 
 } // namespace velora

@@ -2,7 +2,6 @@
 
 #include "core/base/interaction.h"
 #include "core/dictionary/dictionary.h"
-#include "core/money/rounding.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,12 +10,6 @@ namespace velora {
 
 namespace {
 
-// Zero or below, after removing representation error.
-bool notPositive(double value)
-{
-    return RoundMoney(value, 6) <= 0;
-}
-
 CardType fromRow(const Row &r)
 {
     CardType t;
@@ -24,13 +17,13 @@ CardType fromRow(const Row &r)
     t.NAME = r.value(u"NAME"_s).toString();
     t.LB = r.value(u"LB"_s).toString();
     t.VM = r.value(u"VM"_s).toInt();
-    t.MZ = r.value(u"MZ"_s).toInt();
+    t.MZ = Money::fromDb(r.value(u"MZ"_s));
     t.ZSJF = r.value(u"ZSJF"_s).toInt();
-    t.FWZK = r.value(u"FWZK"_s).toDouble();
-    t.CPZK = r.value(u"CPZK"_s).toDouble();
-    t.FWJF = r.value(u"FWJF"_s).toDouble();
-    t.CPJF = r.value(u"CPJF"_s).toDouble();
-    t.CKJF = r.value(u"CKJF"_s).toDouble();
+    t.FWZK = Rate::fromDb(r.value(u"FWZK"_s));
+    t.CPZK = Rate::fromDb(r.value(u"CPZK"_s));
+    t.FWJF = Rate::fromDb(r.value(u"FWJF"_s));
+    t.CPJF = Rate::fromDb(r.value(u"CPJF"_s));
+    t.CKJF = Money::fromDb(r.value(u"CKJF"_s));
     t.KCST = r.value(u"KCST"_s).toString() == u"1";
     return t;
 }
@@ -71,12 +64,12 @@ Result<QString> CardTypeService::save(const CardType &in, const QString &referen
     if (in.NAME.trimmed().isEmpty())
         return Result<QString>::refuse(u"会员卡名称不能为空"_s, u"NAME"_s);
     // Deposits divide by it; 999999 is how a shop says "no deposit points".
-    if (notPositive(in.CKJF))
+    if (in.CKJF.isZero() || in.CKJF.isNegative())
         return Result<QString>::refuse(
             u"该数字不能为0\n若充值10元积1分，请设为10\n若充值不积分，请设为999999"_s, u"CKJF"_s);
-    if (notPositive(in.FWZK) || notPositive(in.CPZK))
+    if (!in.FWZK.isPositive() || !in.CPZK.isPositive())
         return Result<QString>::refuse(u"消费服务折扣，产品消费折扣都不能为0，无打折其数值为1"_s,
-                                       notPositive(in.FWZK) ? u"FWZK"_s : u"CPZK"_s);
+                                       !in.FWZK.isPositive() ? u"FWZK"_s : u"CPZK"_s);
 
     try {
         if (isNew || code != referenceCode) {
@@ -89,14 +82,16 @@ Result<QString> CardTypeService::save(const CardType &in, const QString &referen
         if (isNew) {
             m_db.insert(u"INSERT INTO BASE_CARD (BM, NAME, LB, VM, MZ, ZSJF, FWZK, CPZK, FWJF, "
                         "CPJF, CKJF, KCST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                        {code, in.NAME.trimmed(), in.LB, in.VM, in.MZ, in.ZSJF, in.FWZK, in.CPZK,
-                         in.FWJF, in.CPJF, in.CKJF, in.KCST ? 1 : 0});
+                        {code, in.NAME.trimmed(), in.LB, in.VM, in.MZ.toDb(), in.ZSJF,
+                         in.FWZK.toDb(), in.CPZK.toDb(), in.FWJF.toDb(), in.CPJF.toDb(),
+                         in.CKJF.toDb(), in.KCST ? 1 : 0});
         } else {
             const int changed = m_db.change(
                 u"UPDATE BASE_CARD SET BM = ?, NAME = ?, VM = ?, MZ = ?, ZSJF = ?, FWZK = ?, "
                 "CPZK = ?, FWJF = ?, CPJF = ?, CKJF = ?, KCST = ? WHERE BM = ?"_s,
-                {code, in.NAME.trimmed(), in.VM, in.MZ, in.ZSJF, in.FWZK, in.CPZK, in.FWJF, in.CPJF,
-                 in.CKJF, in.KCST ? 1 : 0, referenceCode});
+                {code, in.NAME.trimmed(), in.VM, in.MZ.toDb(), in.ZSJF, in.FWZK.toDb(),
+                 in.CPZK.toDb(), in.FWJF.toDb(), in.CPJF.toDb(), in.CKJF.toDb(), in.KCST ? 1 : 0,
+                 referenceCode});
             if (changed == 0)
                 return Result<QString>::refuse(u"该会员卡类型已被删除，请刷新列表"_s);
             if (code != referenceCode) {
@@ -151,7 +146,7 @@ QVector<CountedItem> CardTypeService::countedItems(const QString &code) const
                   {code});
     while (q.next())
         out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toInt(), q.value(4).toDouble()});
+                       q.value(3).toInt(), Money::fromDb(q.value(4))});
     return out;
 }
 
@@ -170,9 +165,9 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
             const Row fw = m_db.row(u"SELECT FJG FROM BASE_FW WHERE BM = ?"_s, {service});
             if (fw.isEmpty())
                 continue; // gone since the list was read
-            const QVariant price = fw.value(u"FJG"_s);
+            const Money price = Money::fromDb(fw.value(u"FJG"_s));
             m_db.insert(u"INSERT INTO BASE_CARD_JC (BM, JCXM, YC, JG) VALUES (?, ?, 0, ?)"_s,
-                        {code, service, price.isNull() ? 0.0 : price.toDouble()});
+                        {code, service, price.toDb()});
             ++added;
         }
         tx.commit();
@@ -182,15 +177,15 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
     }
 }
 
-Result<void> CardTypeService::saveCountedItem(qint64 id, int uses, double price)
+Result<void> CardTypeService::saveCountedItem(qint64 id, int uses, Money price)
 {
     if (uses < 0)
         return Result<void>::refuse(u"可用次数不能小于0"_s, u"YC"_s);
-    if (RoundMoney(price, 6) < 0)
+    if (price.isNegative())
         return Result<void>::refuse(u"单次价格不能小于0"_s, u"JG"_s);
     try {
         m_db.change(u"UPDATE BASE_CARD_JC SET YC = ?, JG = ? WHERE ID = ?"_s,
-                    {uses, RoundMoney(price), id});
+                    {uses, price.toDb(), id});
     } catch (const DbError &e) {
         return Result<void>::refuse(u"保存失败：%1"_s.arg(e.message()));
     }

@@ -20,7 +20,7 @@ public:
     static inline const QString StoredValue = QStringLiteral("1001");
     static inline const QString Counted = QStringLiteral("1002");
     // A deposit divisor this large means deposits earn no points.
-    static constexpr double NoDepositPoints = 999999;
+    static constexpr Money NoDepositPoints = Money::fromYuan(999999);
 
     explicit CardTypeService(Database &db) : m_db(db) {}
 
@@ -53,7 +53,7 @@ public:
     // from the service's list price); services already present are skipped.
     // Returns how many were added.
     Result<int> addCountedItems(const QString &code, const QStringList &serviceCodes);
-    Result<void> saveCountedItem(qint64 id, int uses, double price);
+    Result<void> saveCountedItem(qint64 id, int uses, Money price);
     Result<void> removeCountedItem(qint64 id);
 
     // What the counted-item chooser lists: service categories (newest code

@@ -1,14 +1,12 @@
 #include "core/cards/spending_points.h"
 
 #include "core/base/interaction.h"
-#include "core/money/rounding.h"
+#include "core/money/money.h"
 #include "core/settings/app_config.h"
 
-#include <QLocale>
 #include <QVector>
 
-#include <cmath>
-#include <tuple>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,23 +14,30 @@ namespace velora {
 
 namespace {
 
-// A positive finite number typed by a person, or 0.
-double positiveAmount(const QString &text)
+// An amount above zero typed by a person, or nothing. Below half a fen reads
+// as zero and is refused like 0.
+std::optional<Money> positiveAmount(const QString &text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || RoundMoney(v, 6) <= 0)
-        return 0;
-    return v;
+    const std::optional<Money> amount = Money::parse(text);
+    if (!amount || amount->isZero() || amount->isNegative())
+        return std::nullopt;
+    return amount;
 }
+
+struct MemberChange
+{
+    qint64 id = 0;
+    qint64 points = 0;
+    Money rest;
+};
 
 } // namespace
 
 Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &amountText,
                                                    Interaction &ui)
 {
-    const double n = positiveAmount(amountText);
-    if (n <= 0)
+    const std::optional<Money> n = positiveAmount(amountText);
+    if (!n)
         return Result<SpendingConversion>::refuse(u"转换金额必须是大于0的数字"_s, u"N"_s);
     if (!ui.ask(u"是否确定将总消费金额转换为积分,该操作确定后不能恢复，请慎重选择？"_s))
         return Result<SpendingConversion>::success({});
@@ -40,20 +45,24 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
     SpendingConversion out;
     out.done = true;
     try {
+        // The transaction takes the write lock before the read (BEGIN
+        // IMMEDIATE), so no other desk can change a member's spending between
+        // reading it and writing back what is left of it. This owner's batch
+        // reads and writes every member once; the points are still added
+        // relatively, so they join whatever the row holds.
         Transaction tx(db);
-        QSqlQuery q = db.exec(u"SELECT ID, KJF, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s);
-        QVector<std::tuple<qint64, double, double>> changes;
+        QSqlQuery q = db.exec(u"SELECT ID, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s);
+        QVector<MemberChange> changes;
         while (q.next()) {
-            const double xfsum = q.value(2).toDouble();
-            const double points = TruncateTo(xfsum / n);
+            const Money spent = Money::fromDb(q.value(1));
+            const qint64 points = spent.wholeUnits(*n);
             if (points == 0)
                 continue;
-            const double kjf = q.value(1).toDouble() + points;
-            const double rest = RoundMoney(xfsum - points * n, 2);
-            changes.push_back({q.value(0).toLongLong(), kjf, rest});
+            changes.push_back({q.value(0).toLongLong(), points, spent.remainderAfter(*n)});
         }
-        for (const auto &[id, kjf, rest] : changes)
-            db.change(u"UPDATE BASE_KH SET KJF = ?, XFSUM = ? WHERE ID = ?"_s, {kjf, rest, id});
+        for (const MemberChange &c : changes)
+            db.change(u"UPDATE BASE_KH SET KJF = COALESCE(KJF, 0) + ?, XFSUM = ? WHERE ID = ?"_s,
+                      {c.points, c.rest.toDb(), c.id});
         tx.commit();
         out.members = static_cast<int>(changes.size());
         return Result<SpendingConversion>::success(out);
@@ -65,7 +74,7 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
 Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,
                                 const QString &JEJF)
 {
-    if (isJEJF && positiveAmount(JEJF) <= 0)
+    if (isJEJF && !positiveAmount(JEJF))
         return Result<void>::refuse(u"每消费金额必须是大于0的数字"_s, u"JEJF"_s);
     AppConfig changed = config;
     changed.isJEJF = isJEJF;

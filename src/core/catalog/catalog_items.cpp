@@ -2,7 +2,6 @@
 
 #include "core/catalog/commission_methods.h"
 #include "core/dictionary/dictionary.h"
-#include "core/money/rounding.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,14 +57,17 @@ std::optional<CatalogItem> CatalogItems::load(qint64 id) const
     it.barcode = r.value(u"FTM"_s).toString();
     it.category = r.value(u"FLB"_s).toString();
     it.unit = r.value(u"FDW"_s).toString();
-    it.price = r.value(u"FJG"_s).toDouble();
-    it.cost = r.value(u"FCB"_s).toDouble();
+    it.price = Money::fromDb(r.value(u"FJG"_s));
+    it.cost = Money::fromDb(r.value(u"FCB"_s));
     it.remark = r.value(u"FSM"_s).toString();
     it.enabled = r.value(u"FZT"_s).toInt() == 1;
     it.discount = r.value(u"FDZ"_s).toInt() == 1;
     it.points = r.value(u"FJF"_s).toInt() == 1;
     it.commissionMethod = NormalizedCommissionMethod(r.value(u"TC_TYPE"_s).toInt());
-    it.commission = r.value(u"TCJE"_s).toDouble();
+    if (CommissionIsAmount(it.commissionMethod))
+        it.commissionAmount = Money::fromDb(r.value(u"TCJE"_s));
+    else if (CommissionIsPercent(it.commissionMethod))
+        it.commissionPercent = Rate::fromDb(r.value(u"TCJE"_s));
     if (m_kind == ItemKind::Product) {
         it.supplier = r.value(u"FGHS"_s).toString();
         it.shelfLife = r.value(u"FBZQ"_s).toInt();
@@ -92,14 +94,18 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
 
     const int method = NormalizedCommissionMethod(item.commissionMethod);
     // Without a commission method there is no commission amount either.
-    const double commission = method == 0 ? 0.0 : RoundMoney(item.commission);
+    QVariant commission = Money().toDb();
+    if (CommissionIsAmount(method))
+        commission = item.commissionAmount.toDb();
+    else if (CommissionIsPercent(method))
+        commission = item.commissionPercent.toDb();
     QVariantList values = {code,
                            name,
                            item.pinyin.trimmed(),
                            item.remark,
-                           RoundMoney(item.price),
+                           item.price.toDb(),
                            commission,
-                           RoundMoney(item.cost),
+                           item.cost.toDb(),
                            item.barcode.trimmed(),
                            item.category,
                            item.unit,

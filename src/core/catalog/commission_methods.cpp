@@ -27,4 +27,14 @@ int NormalizedCommissionMethod(int method)
     return method >= 0 && method <= 3 ? method : 0;
 }
 
+bool CommissionIsAmount(int method)
+{
+    return method == 1;
+}
+
+bool CommissionIsPercent(int method)
+{
+    return method == 2 || method == 3;
+}
+
 } // namespace velora

@@ -13,5 +13,9 @@ QStringList CommissionMethodNames();
 QString CommissionUnit(int method);
 // A code outside 0 ... 3 is read as no commission.
 int NormalizedCommissionMethod(int method);
+// Whether the commission number (TCJE) of a method is an amount in yuan
+// ("固定提成") or a percent (the two rates); neither for no commission.
+bool CommissionIsAmount(int method);
+bool CommissionIsPercent(int method);
 
 } // namespace velora

@@ -102,6 +102,11 @@ QString Money::toPlain(int decimals) const
     return FormatScaled(units, decimals <= 0 ? 0 : decimals, false);
 }
 
+QString Money::toShortest() const
+{
+    return FormatScaled(m_fen, kDecimals, true);
+}
+
 Money Money::times(Rate rate, Rounding rounding) const
 {
     const __int128 product = __int128(m_fen) * rate.micros();

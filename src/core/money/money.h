@@ -58,6 +58,9 @@ public:
     // Receipt, SMS and card fields print the places their format asks for:
     // fewer than two round half away from zero ("1234.6"), more pad with zeros.
     QString toPlain(int decimals) const;
+    // Without trailing zeros or a bare point ("350.5", "100", "-0.05"): the
+    // form chip cards and SMS texts carry.
+    QString toShortest() const;
 
     constexpr Money operator+(Money other) const
     {

@@ -1,8 +1,11 @@
 #include "core/receipts/receipt_data.h"
 
-#include "core/money/rounding.h"
+#include "core/money/rate.h"
+#include "core/money/scaled_decimal.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,16 +48,20 @@ int decimalsOf(const QString &format)
     return int(fraction.size());
 }
 
+// The decimal the text holds, rounded once (half away from zero) at the
+// places the format asks for: "1.049" with "0.0" is 1.0, not 1.05 then 1.1.
+// Past a Rate's six places there is nothing left to round and zeros follow.
 QString formatted(const QString &text, const QString &format)
 {
     const int decimals = decimalsOf(format);
     if (decimals < 0)
         return text;
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
-    if (!ok)
+    const int places = std::min(decimals, 6);
+    const std::optional<qint64> units =
+        ParseScaledDecimal(text.trimmed(), places, DecimalSyntax::Stored);
+    if (!units)
         return text;
-    return QString::number(RoundMoney(number, decimals), 'f', decimals);
+    return FormatScaled(*units, places, false) + QString(decimals - places, u'0');
 }
 
 } // namespace
@@ -99,8 +106,10 @@ QString ReceiptData::textOf(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        // Six places are more than any amount or rate needs and hide 0.1 + 0.2.
-        return QString::number(RoundMoney(value.toDouble(), 6), 'g', 15);
+        // Amounts, factors and rates alike: read as the decimal that was
+        // stored, at a Rate's six places, and printed as short as it is
+        // exact (38, 12.5, 0.85; 0.1 + 0.2 prints 0.3).
+        return Rate::fromDb(value).toString();
     case QMetaType::QDateTime:
         return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     case QMetaType::QDate:

@@ -1,6 +1,7 @@
 #include "core/receipts/receipt_fields.h"
 
 #include "core/db/database.h"
+#include "core/money/line_totals.h"
 #include "core/receipts/receipt_data.h"
 #include "core/settings/shop_settings.h"
 
@@ -88,11 +89,8 @@ ReceiptData SampleReceiptData(const QDateTime &now)
         {u"D_KYC", u"5"},
         {u"D_CM", u"500"},
         {u"D_SYMAN", u"管理员"},
-        {u"D_ZJ", u"￥226.00"},
-        {u"D_HJ", u"￥194.40"},
         {u"D_XJ", u"￥0.00"},
         {u"D_XY", u"￥0.00"},
-        {u"D_HY", u"￥194.40"},
         {u"D_DJ", u"￥0.00"},
         {u"D_ZL", u"￥0.00"},
         {u"DQ_JF", u"320"},
@@ -108,25 +106,37 @@ ReceiptData SampleReceiptData(const QDateTime &now)
         data.set(QString::fromUtf16(v.name), QString::fromUtf16(v.value));
     data.set(u"D_DATE"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 
-    auto line = [](const QString &bm, const QString &name, const QString &unit, double price,
-                   int count, double factor, double total, const QString &staff) {
+    // Lines as a slip stores them (REAL yuan and factor); the sums printed
+    // above them are those of the lines.
+    Money listed;
+    Money total;
+    auto line = [&](const QString &bm, const QString &name, const QString &unit, Money price,
+                    int count, const QString &factorText, const QString &staff) {
+        const Rate factor = *Rate::parse(factorText);
+        const Money lineTotal = SalesLineTotal(count, price, factor);
+        listed += price.times(count);
+        total += lineTotal;
         return Row{{u"BM"_s, bm},
                    {u"CP_NAME"_s, name},
                    {u"CP_DW_C"_s, unit},
-                   {u"CP_JG"_s, price},
+                   {u"CP_JG"_s, price.toDb()},
                    {u"CP_COU"_s, count},
-                   {u"CP_YH"_s, factor},
-                   {u"CP_HJ"_s, total},
+                   {u"CP_YH"_s, factor.toDb()},
+                   {u"CP_HJ"_s, lineTotal.toDb()},
                    {u"TC_MAN1"_s, staff},
                    {u"TC_MAN2"_s, QString()},
                    {u"TC_MAN3"_s, QString()},
                    {u"JCXF"_s, u"0"_s}};
     };
-    data.setDataset(ServiceLinesDataset(),
-                    {line(u"F001"_s, u"洗剪吹"_s, u"次"_s, 38, 1, 0.8, 30.4, u"007"_s),
-                     line(u"F002"_s, u"焗油护理"_s, u"次"_s, 120, 1, 0.8, 96, u"012"_s)});
-    data.setDataset(ProductLinesDataset(),
-                    {line(u"C001"_s, u"洗发水"_s, u"瓶"_s, 68, 1, 1, 68, u"007"_s)});
+    data.setDataset(
+        ServiceLinesDataset(),
+        {line(u"F001"_s, u"洗剪吹"_s, u"次"_s, Money::fromYuan(38), 1, u"0.8"_s, u"007"_s),
+         line(u"F002"_s, u"焗油护理"_s, u"次"_s, Money::fromYuan(120), 1, u"0.8"_s, u"012"_s)});
+    data.setDataset(ProductLinesDataset(), {line(u"C001"_s, u"洗发水"_s, u"瓶"_s,
+                                                 Money::fromYuan(68), 1, u"1"_s, u"007"_s)});
+    data.set(u"D_ZJ"_s, listed.toDisplay());
+    data.set(u"D_HJ"_s, total.toDisplay());
+    data.set(u"D_HY"_s, total.toDisplay());
     return data;
 }
 

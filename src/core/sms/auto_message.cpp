@@ -58,8 +58,8 @@ bool AutoMessage::switchedOn(SmsEvent event) const
 }
 
 AutoMessage::Outcome AutoMessage::afterSettlement(SmsCustomer customer, const QString &phone,
-                                                  double amountDue,
-                                                  std::optional<double> balanceOrUses)
+                                                  Money amountDue,
+                                                  std::optional<BalanceOrUses> balanceOrUses)
 {
     if (!switchedOn(SmsEvent::Settlement))
         return Outcome::Off;
@@ -79,8 +79,8 @@ AutoMessage::Outcome AutoMessage::afterSettlement(SmsCustomer customer, const QS
 }
 
 AutoMessage::Outcome AutoMessage::afterCardIssue(bool ticked, const QString &phone,
-                                                 const QString &cardName, double serviceDiscount,
-                                                 double deposit)
+                                                 const QString &cardName, Rate serviceDiscount,
+                                                 Money deposit)
 {
     if (!ticked)
         return Outcome::Off;
@@ -95,8 +95,8 @@ AutoMessage::Outcome AutoMessage::afterCardIssue(bool ticked, const QString &pho
 }
 
 AutoMessage::Outcome AutoMessage::afterDeposit(bool ticked, const QString &phone,
-                                               const QString &cardName, double serviceDiscount,
-                                               double deposit, double balanceAfter)
+                                               const QString &cardName, Rate serviceDiscount,
+                                               Money deposit, Money balanceAfter)
 {
     if (!ticked)
         return Outcome::Off;

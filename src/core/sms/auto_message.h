@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/money/money.h"
+#include "core/money/rate.h"
+#include "core/sms/sms_template.h"
+
 #include <QString>
 
 #include <optional>
@@ -50,15 +54,15 @@ public:
     // After the slip is marked settled. `balanceOrUses` fills "#" (balance
     // after settlement, or remaining uses of a counted card); without it only
     // "$" is filled (the amount-only cashier).
-    Outcome afterSettlement(SmsCustomer customer, const QString &phone, double amountDue,
-                            std::optional<double> balanceOrUses = std::nullopt);
+    Outcome afterSettlement(SmsCustomer customer, const QString &phone, Money amountDue,
+                            std::optional<BalanceOrUses> balanceOrUses = std::nullopt);
     // After the card is saved, when "发送短信" is ticked. An empty number tells
     // "手机号码为空，未发送短信！" and sends nothing.
     Outcome afterCardIssue(bool ticked, const QString &phone, const QString &cardName,
-                           double serviceDiscount, double deposit);
+                           Rate serviceDiscount, Money deposit);
     // After the deposit is saved and shown, when "发送短信" is ticked.
     Outcome afterDeposit(bool ticked, const QString &phone, const QString &cardName,
-                         double serviceDiscount, double deposit, double balanceAfter);
+                         Rate serviceDiscount, Money deposit, Money balanceAfter);
 
     // The decision shared by the three: `wanted` is STSMS or the ticked box;
     // asks first when SMSTY<n> is "0"; sends `text` to the trimmed number.

@@ -1,9 +1,5 @@
 #include "core/sms/sms_template.h"
 
-#include "core/money/rounding.h"
-
-#include <cmath>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
@@ -11,8 +7,15 @@ namespace velora {
 namespace {
 
 // Discounts are stored with up to three decimals; × 10 needs one place more
-// than money to show 0.875 as 8.75.
-constexpr int kDiscountDecimals = 4;
+// than money to show 0.875 as 8.75. In micro-units of the tenfold factor.
+constexpr qint64 kDiscountStep = 100;
+
+QString balanceText(const BalanceOrUses &value)
+{
+    if (const Money *balance = std::get_if<Money>(&value))
+        return balance->toShortest();
+    return QString::number(std::get<qint64>(value));
+}
 
 QString memberName(const QString &cardName)
 {
@@ -24,12 +27,11 @@ QString memberName(const QString &cardName)
 QString SmsTemplate::fill(const QString &text, const SmsPlaceholders &values)
 {
     const std::optional<QString> amount =
-        values.amount ? std::optional(number(*values.amount)) : std::nullopt;
+        values.amount ? std::optional(values.amount->toShortest()) : std::nullopt;
     const std::optional<QString> balance =
-        values.balance ? std::optional(number(*values.balance)) : std::nullopt;
+        values.balance ? std::optional(balanceText(*values.balance)) : std::nullopt;
     const std::optional<QString> discount =
-        values.discount ? std::optional(number(*values.discount * 10, kDiscountDecimals))
-                        : std::nullopt;
+        values.discount ? std::optional(discountText(*values.discount)) : std::nullopt;
 
     QString out;
     out.reserve(text.size() + 16);
@@ -51,15 +53,15 @@ QString SmsTemplate::fill(const QString &text, const SmsPlaceholders &values)
     return out;
 }
 
-QString SmsTemplate::walkInSettlement(const QString &text, double amountDue)
+QString SmsTemplate::walkInSettlement(const QString &text, Money amountDue)
 {
     SmsPlaceholders v;
     v.amount = amountDue;
     return fill(text, v);
 }
 
-QString SmsTemplate::memberSettlement(const QString &text, double amountDue,
-                                      std::optional<double> balanceOrUses)
+QString SmsTemplate::memberSettlement(const QString &text, Money amountDue,
+                                      std::optional<BalanceOrUses> balanceOrUses)
 {
     SmsPlaceholders v;
     v.amount = amountDue;
@@ -67,8 +69,8 @@ QString SmsTemplate::memberSettlement(const QString &text, double amountDue,
     return fill(text, v);
 }
 
-QString SmsTemplate::cardIssue(const QString &text, const QString &cardName, double discount,
-                               double deposit)
+QString SmsTemplate::cardIssue(const QString &text, const QString &cardName, Rate discount,
+                               Money deposit)
 {
     SmsPlaceholders v;
     v.amount = deposit;
@@ -78,8 +80,8 @@ QString SmsTemplate::cardIssue(const QString &text, const QString &cardName, dou
     return fill(text, v);
 }
 
-QString SmsTemplate::deposit(const QString &text, const QString &cardName, double discount,
-                             double deposit, double balanceAfter)
+QString SmsTemplate::deposit(const QString &text, const QString &cardName, Rate discount,
+                             Money deposit, Money balanceAfter)
 {
     SmsPlaceholders v;
     v.amount = deposit;
@@ -89,21 +91,14 @@ QString SmsTemplate::deposit(const QString &text, const QString &cardName, doubl
     return fill(text, v);
 }
 
-QString SmsTemplate::number(double value, int decimals)
+QString SmsTemplate::discountText(Rate factor)
 {
-    if (!std::isfinite(value))
-        return u"0"_s;
-    // Rounded as the decimal would be first: 1.005 reads 1.01, 0.1 + 0.2 reads 0.3.
-    QString s = QString::number(RoundMoney(value, decimals), 'f', decimals);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    if (s == u"-0")
-        s = u"0"_s;
-    return s;
+    const qint64 tenfold = factor.micros() * 10;
+    qint64 steps = tenfold / kDiscountStep;
+    const qint64 rest = tenfold % kDiscountStep;
+    if (2 * (rest < 0 ? -rest : rest) >= kDiscountStep)
+        steps += tenfold < 0 ? -1 : 1;
+    return Rate::fromMicros(steps * kDiscountStep).toString();
 }
 
 } // namespace velora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -23,7 +25,7 @@ struct Employee
     QString KQK; // staff card number; follows BM
     QString YADD;
     QString YJL;
-    double YJBGZ = 0;
+    Money YJBGZ;     // basic wage
     QString YXL;     // 2
     QString YZW;     // 5
     QString YBM;     // 12

@@ -36,7 +36,7 @@ Employee fromRow(const Row &r)
     e.KQK = r.value(u"KQK"_s).toString();
     e.YADD = r.value(u"YADD"_s).toString();
     e.YJL = r.value(u"YJL"_s).toString();
-    e.YJBGZ = r.value(u"YJBGZ"_s).toDouble();
+    e.YJBGZ = Money::fromDb(r.value(u"YJBGZ"_s));
     e.YXL = r.value(u"YXL"_s).toString();
     e.YZW = r.value(u"YZW"_s).toString();
     e.YBM = r.value(u"YBM"_s).toString();
@@ -81,7 +81,7 @@ Employee EmployeeService::blank() const
     const QDate today = m_clock.today();
     e.YRDATE = today;
     e.YHDQDATE = today.addDays(365);
-    e.YJBGZ = 0;
+    e.YJBGZ = Money();
     return e;
 }
 
@@ -137,7 +137,7 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
                                      kqk,
                                      text(in.YADD),
                                      in.YJL,
-                                     in.YJBGZ,
+                                     in.YJBGZ.toDb(),
                                      in.YXL,
                                      in.YZW,
                                      in.YBM,

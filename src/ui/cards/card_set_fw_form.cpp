@@ -1,6 +1,6 @@
 #include "ui/cards/card_set_fw_form.h"
 
-#include "core/money/rounding.h"
+#include "core/money/money.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
@@ -144,7 +144,7 @@ void TCardSetFWForm::listServices(const QString &category, const QString &pinyin
         m_grid->setItem(r, 2, cell(s.value(u"FPY"_s).toString()));
         m_grid->setItem(r, 3, cell(s.value(u"FLB_C"_s).toString()));
         m_grid->setItem(r, 4, cell(s.value(u"FDW_C"_s).toString()));
-        QTableWidgetItem *price = cell(FormatMoney(s.value(u"FJG"_s).toDouble()));
+        QTableWidgetItem *price = cell(Money::fromDb(s.value(u"FJG"_s)).toString());
         price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_grid->setItem(r, 5, price);
         m_grid->setItem(r, 6, flagCell(s.value(u"FDZ"_s)));

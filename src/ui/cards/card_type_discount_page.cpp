@@ -3,6 +3,7 @@
 #include "core/cards/card_type_service.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
+#include "ui/widgets/widget_amounts.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
@@ -231,10 +232,10 @@ void CardTypeDiscountPage::appendRow(const CardItemDiscount &d)
     m_overrides->setItem(row, CardTypeColumn, anchor);
 
     auto *factor = new QTableWidgetItem;
-    factor->setData(Qt::EditRole, d.FWZK);
+    factor->setData(Qt::EditRole, WidgetValue(d.FWZK));
     m_overrides->setItem(row, FactorColumn, factor);
     auto *rate = new QTableWidgetItem;
-    rate->setData(Qt::EditRole, d.FWJF);
+    rate->setData(Qt::EditRole, WidgetValue(d.FWJF));
     m_overrides->setItem(row, RateColumn, rate);
 
     connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
@@ -326,8 +327,8 @@ bool CardTypeDiscountPage::saveOverrides()
         d.XMLB = m_shownKind;
         d.XMBM = m_shownItem;
         d.KBM = cardTypeBox(r) ? cardTypeBox(r)->currentData().toString() : QString();
-        d.FWZK = m_overrides->item(r, FactorColumn)->data(Qt::EditRole).toDouble();
-        d.FWJF = m_overrides->item(r, RateColumn)->data(Qt::EditRole).toDouble();
+        d.FWZK = RateOfWidget(m_overrides->item(r, FactorColumn)->data(Qt::EditRole).toDouble());
+        d.FWJF = RateOfWidget(m_overrides->item(r, RateColumn)->data(Qt::EditRole).toDouble());
         const Result<qint64> saved = m_service.save(d);
         if (!saved) {
             MessageBox::warn(this, saved.message);

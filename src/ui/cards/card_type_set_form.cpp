@@ -2,7 +2,6 @@
 
 #include "core/cards/spending_points.h"
 #include "core/dictionary/dictionary.h"
-#include "core/money/rounding.h"
 #include "core/settings/app_config.h"
 #include "core/shell/shop_folder.h"
 #include "ui/cards/card_set_fw_form.h"
@@ -10,6 +9,7 @@
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/ui_interaction.h"
+#include "ui/widgets/widget_amounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,11 +60,6 @@ QTableWidgetItem *readOnly(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
-}
-
-QString number(double v)
-{
-    return QString::number(RoundMoney(v, 4), 'g', 15);
 }
 
 } // namespace
@@ -181,7 +176,8 @@ QWidget *TCardTypeSetForm::buildListPage()
     m_productDiscount = numberBox(u"产品折扣"_s, 99, m_ratesPage);
     m_serviceRate = numberBox(u"服务积分比率"_s, 100000, m_ratesPage);
     m_productRate = numberBox(u"产品积分比率"_s, 100000, m_ratesPage);
-    m_depositDivisor = numberBox(u"每充值存款"_s, CardTypeService::NoDepositPoints, m_ratesPage);
+    m_depositDivisor =
+        numberBox(u"每充值存款"_s, WidgetValue(CardTypeService::NoDepositPoints), m_ratesPage);
     m_depositDivisor->setSingleStep(1);
     auto *rates = new QGridLayout(m_ratesPage);
     const auto rate = [this, rates](int row, const QString &caption, QWidget *w,
@@ -390,10 +386,10 @@ void TCardTypeSetForm::reloadTypes(const QString &selectCode)
         m_typeGrid->setItem(r, 1, readOnly(t.value(u"NAME"_s).toString()));
         m_typeGrid->setItem(r, 2, readOnly(t.value(u"LB_C"_s).toString()));
         m_typeGrid->setItem(r, 3, readOnly(t.value(u"VM"_s).toString()));
-        m_typeGrid->setItem(r, 4, readOnly(t.value(u"MZ"_s).toString()));
+        m_typeGrid->setItem(r, 4, readOnly(Money::fromDb(t.value(u"MZ"_s)).toString()));
         m_typeGrid->setItem(r, 5, readOnly(t.value(u"ZSJF"_s).toString()));
-        m_typeGrid->setItem(r, 6, readOnly(number(t.value(u"FWZK"_s).toDouble())));
-        m_typeGrid->setItem(r, 7, readOnly(number(t.value(u"CPZK"_s).toDouble())));
+        m_typeGrid->setItem(r, 6, readOnly(Rate::fromDb(t.value(u"FWZK"_s)).toString()));
+        m_typeGrid->setItem(r, 7, readOnly(Rate::fromDb(t.value(u"CPZK"_s)).toString()));
         m_typeGrid->setItem(r, 8, readOnly(t.value(u"KCST"_s).toInt() == 1 ? u"是"_s : u"否"_s));
         if (code == selectCode)
             select = r;
@@ -433,13 +429,16 @@ void TCardTypeSetForm::fillEditor(const CardType &t)
     m_name->setText(t.NAME);
     m_kind->setCurrentIndex(std::max(0, m_kind->findData(t.LB)));
     m_months->setValue(t.VM);
-    m_faceValue->setValue(t.MZ);
+    // The face value is entered in whole yuan.
+    const qint64 faceYuan = t.MZ.wholeUnits(Money::fromYuan(1));
+    m_faceValue->setValue(
+        int(std::clamp(faceYuan, qint64(m_faceValue->minimum()), qint64(m_faceValue->maximum()))));
     m_openingPoints->setValue(t.ZSJF);
-    m_serviceDiscount->setValue(t.FWZK);
-    m_productDiscount->setValue(t.CPZK);
-    m_serviceRate->setValue(t.FWJF);
-    m_productRate->setValue(t.CPJF);
-    m_depositDivisor->setValue(t.CKJF);
+    m_serviceDiscount->setValue(WidgetValue(t.FWZK));
+    m_productDiscount->setValue(WidgetValue(t.CPZK));
+    m_serviceRate->setValue(WidgetValue(t.FWJF));
+    m_productRate->setValue(WidgetValue(t.CPJF));
+    m_depositDivisor->setValue(WidgetValue(t.CKJF));
     m_enabled->setChecked(t.KCST);
     m_loading = false;
 }
@@ -451,13 +450,13 @@ CardType TCardTypeSetForm::collect() const
     t.NAME = m_name->text();
     t.LB = m_kind->currentData().toString();
     t.VM = m_months->value();
-    t.MZ = m_faceValue->value();
+    t.MZ = Money::fromYuan(m_faceValue->value());
     t.ZSJF = m_openingPoints->value();
-    t.FWZK = m_serviceDiscount->value();
-    t.CPZK = m_productDiscount->value();
-    t.FWJF = m_serviceRate->value();
-    t.CPJF = m_productRate->value();
-    t.CKJF = m_depositDivisor->value();
+    t.FWZK = RateOfWidget(m_serviceDiscount->value());
+    t.CPZK = RateOfWidget(m_productDiscount->value());
+    t.FWJF = RateOfWidget(m_serviceRate->value());
+    t.CPJF = RateOfWidget(m_productRate->value());
+    t.CKJF = MoneyOfWidget(m_depositDivisor->value());
     t.KCST = m_enabled->isChecked();
     return t;
 }
@@ -512,7 +511,7 @@ void TCardTypeSetForm::loadCountedItems()
         uses->setData(Qt::EditRole, i.YC);
         m_countedGrid->setItem(r, UsesColumn, uses);
         auto *price = new QTableWidgetItem;
-        price->setData(Qt::EditRole, i.JG);
+        price->setData(Qt::EditRole, WidgetValue(i.JG));
         m_countedGrid->setItem(r, PriceColumn, price);
     }
     m_loading = false;
@@ -527,7 +526,7 @@ void TCardTypeSetForm::storeCountedRow(int row)
         return;
     const Result<void> st =
         m_service.saveCountedItem(code->data(IdRole).toLongLong(), uses->data(Qt::EditRole).toInt(),
-                                  price->data(Qt::EditRole).toDouble());
+                                  MoneyOfWidget(price->data(Qt::EditRole).toDouble()));
     if (!st.ok()) {
         MessageBox::warn(this, st.message);
         loadCountedItems();

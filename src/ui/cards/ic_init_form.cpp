@@ -70,9 +70,17 @@ TICQCForm::TICQCForm(UiContext &ctx, CardReader &reader, QWidget *parent)
 
 void TICQCForm::showImage(const TMemberInfo &info)
 {
+    // As the card holds them.
     m_cardNoEdit->setText(info.cardNo);
-    m_balanceEdit->setText(info.balance);
-    m_pointsEdit->setText(info.points);
+    m_balanceEdit->setText(CardLayout::balanceText(info.balance));
+    m_pointsEdit->setText(CardLayout::pointsText(info.points));
+}
+
+void TICQCForm::clearImage()
+{
+    m_cardNoEdit->clear();
+    m_balanceEdit->clear();
+    m_pointsEdit->clear();
 }
 
 void TICQCForm::readCard()
@@ -81,7 +89,7 @@ void TICQCForm::readCard()
     if (!m_reader.readCard(ui)) {
         // What was shown belongs to another card now.
         m_cardNo.clear();
-        showImage({});
+        clearImage();
         m_initButton->setEnabled(false);
         return;
     }
@@ -101,8 +109,8 @@ void TICQCForm::initialiseCard()
     }
     TMemberInfo blank = m_reader.memberInfo();
     blank.cardNo = u" "_s;
-    blank.balance = u"0"_s;
-    blank.points = u"0"_s;
+    blank.balance = Money();
+    blank.points = 0;
     if (!m_reader.writeCard(ui, blank)) {
         MessageBox::error(this, u"初始化失败！"_s);
         return;

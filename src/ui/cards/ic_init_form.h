@@ -23,6 +23,7 @@ private:
     void readCard();
     void initialiseCard();
     void showImage(const TMemberInfo &info);
+    void clearImage();
 
     UiContext &m_ctx;
     CardReader &m_reader;

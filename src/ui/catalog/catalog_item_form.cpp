@@ -7,6 +7,7 @@
 #include "core/dictionary/dictionary.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
+#include "ui/widgets/widget_amounts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -231,15 +232,17 @@ void TCatalogItemForm::fill()
         m_barcode->setText(item->barcode);
         selectCode(m_category, item->category);
         selectCode(m_unit, item->unit);
-        m_price->setValue(item->price);
-        m_cost->setValue(item->cost);
+        m_price->setValue(WidgetValue(item->price));
+        m_cost->setValue(WidgetValue(item->cost));
         m_remark->setText(item->remark);
         m_enabled->setChecked(item->enabled);
         m_discount->setChecked(item->discount);
         m_points->setChecked(item->points);
         methodButton(item->commissionMethod)->setChecked(true);
         m_unitLabel->setText(CommissionUnit(item->commissionMethod));
-        m_commission->setValue(item->commission);
+        m_commission->setValue(CommissionIsPercent(item->commissionMethod)
+                                   ? WidgetValue(item->commissionPercent)
+                                   : WidgetValue(item->commissionAmount));
         if (m_supplier) {
             selectCode(m_supplier, item->supplier);
             m_shelfLife->setValue(item->shelfLife);
@@ -268,14 +271,18 @@ void TCatalogItemForm::confirm()
     item.barcode = m_barcode->text();
     item.category = chosenCode(m_category, m_loaded.category);
     item.unit = chosenCode(m_unit, m_loaded.unit);
-    item.price = m_price->value();
-    item.cost = m_cost->value();
+    item.price = MoneyOfWidget(m_price->value());
+    item.cost = MoneyOfWidget(m_cost->value());
     item.remark = m_remark->text();
     item.enabled = m_enabled->isChecked();
     item.discount = m_discount->isChecked();
     item.points = m_points->isChecked();
     item.commissionMethod = m_methods->checkedId() < 0 ? 0 : m_methods->checkedId();
-    item.commission = m_commission->value();
+    // The one box holds an amount or a percent, as the chosen method says.
+    item.commissionAmount =
+        CommissionIsAmount(item.commissionMethod) ? MoneyOfWidget(m_commission->value()) : Money();
+    item.commissionPercent =
+        CommissionIsPercent(item.commissionMethod) ? RateOfWidget(m_commission->value()) : Rate();
     if (m_supplier) {
         item.supplier = chosenCode(m_supplier, m_loaded.supplier);
         item.shelfLife = m_shelfLife->value();

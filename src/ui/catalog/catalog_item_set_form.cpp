@@ -1,6 +1,7 @@
 #include "ui/catalog/catalog_item_set_form.h"
 
 #include "core/io/exchange_kind.h"
+#include "core/money/rate.h"
 #include "ui/widgets/exchange_dialogs.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int IdRole = Qt::UserRole;
 constexpr int CodeRole = Qt::UserRole + 1;
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 15);
-}
 
 } // namespace
 
@@ -208,10 +204,10 @@ void TCatalogItemSetForm::showDiscounts()
     for (int r = 0; r < rows.size(); ++r) {
         const Row &d = rows.at(r);
         m_discounts->setItem(r, 0, new QTableWidgetItem(d.value(u"CardType"_s).toString()));
-        auto *factor = new QTableWidgetItem(number(d.value(u"FWZK"_s).toDouble()));
+        auto *factor = new QTableWidgetItem(Rate::fromDb(d.value(u"FWZK"_s)).toString());
         factor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_discounts->setItem(r, 1, factor);
-        auto *ratio = new QTableWidgetItem(number(d.value(u"FWJF"_s).toDouble()));
+        auto *ratio = new QTableWidgetItem(Rate::fromDb(d.value(u"FWJF"_s)).toString());
         ratio->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_discounts->setItem(r, 2, ratio);
     }

@@ -3,6 +3,7 @@
 #include "core/dictionary/dictionary.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
+#include "ui/widgets/widget_amounts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,7 +198,7 @@ void TEmployeeInfoForm::fill(const Employee &e)
     selectCode(m_state, e.YST);
     setDate(m_joined, e.YRDATE);
     setDate(m_contractEnd, e.YHDQDATE);
-    m_wage->setValue(e.YJBGZ);
+    m_wage->setValue(WidgetValue(e.YJBGZ));
 }
 
 Employee TEmployeeInfoForm::collect() const
@@ -221,7 +222,7 @@ Employee TEmployeeInfoForm::collect() const
     e.YST = codeOf(m_state);
     e.YRDATE = dateOf(m_joined);
     e.YHDQDATE = dateOf(m_contractEnd);
-    e.YJBGZ = m_wage->value();
+    e.YJBGZ = MoneyOfWidget(m_wage->value());
     return e;
 }
 

@@ -1,7 +1,8 @@
 #include "ui/widgets/list_edit_form.h"
 
 #include "core/base/date_time.h"
-#include "core/money/rounding.h"
+#include "core/money/money.h"
+#include "core/money/rate.h"
 #include "ui/widgets/list_printer.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
@@ -105,11 +106,9 @@ QString TListEditForm::cellText(const Column &column, const Row &row) const
     case Format::Text:
         return v.toString();
     case Format::Money:
-        return FormatMoney(v.toDouble());
-    case Format::Number: {
-        const double d = RoundMoney(v.toDouble(), 4);
-        return QString::number(d, 'g', 15);
-    }
+        return Money::fromDb(v).toString();
+    case Format::Number:
+        return Rate::fromDb(v).toString();
     case Format::Integer:
         return QString::number(v.toLongLong());
     case Format::Flag:

@@ -30,6 +30,8 @@ class TListEditForm : public TBaseForm
     Q_OBJECT
 
 public:
+    // Money shows an amount with two decimals ("38.00"); Number a factor,
+    // percent or other decimal as short as it is exact ("0.85", "12").
     enum class Format { Text, Money, Number, Integer, Flag, Date, DateTime };
     struct Column
     {

@@ -1,6 +1,5 @@
 #include "core/base/pinyin_initials.h"
 #include "core/base/text_helpers.h"
-#include "core/money/rounding.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +67,7 @@ TEST(TextHelpers, PinyinInitials)
     EXPECT_EQ(PinyinInitials(QStringLiteral("张·三"), false), QStringLiteral("z s"));
 }
 
-TEST(TextHelpers, CountsFlagsAndLineTotals)
+TEST(TextHelpers, CountsAndFlags)
 {
     EXPECT_EQ(CountOccurrences(QStringLiteral("3,4,17"), QStringLiteral(",")), 2);
     EXPECT_EQ(CountOccurrences(QStringLiteral("abab"), QStringLiteral("ab")), 2);
@@ -78,16 +77,4 @@ TEST(TextHelpers, CountsFlagsAndLineTotals)
     EXPECT_FALSE(IsOne(QStringLiteral("01")));
     EXPECT_EQ(OneZero(true), QStringLiteral("1"));
     EXPECT_EQ(OneZero(false), QStringLiteral("0"));
-
-    EXPECT_DOUBLE_EQ(SalesLineTotal(3, 19.9, 0.8), 47.76);
-    // A counted line (or an empty flag) totals 0, only "0" is paid in money.
-    EXPECT_DOUBLE_EQ(ServiceLineTotal(2, 50, 1, QStringLiteral("1")), 0);
-    EXPECT_DOUBLE_EQ(ServiceLineTotal(2, 50, 1, QString()), 0);
-    EXPECT_DOUBLE_EQ(ServiceLineTotal(2, 50, 0.9, QStringLiteral("0")), 90);
-    EXPECT_DOUBLE_EQ(StockLineTotal(4, 2.5), 10);
-    EXPECT_EQ(StockCheckDifference(7, 10), -3);
-    // Binary floating-point must not leak into truncation.
-    EXPECT_DOUBLE_EQ(TruncateTo(0.29 * 100), 29);
-    EXPECT_DOUBLE_EQ(RoundMoney(1.005), 1.01);
-    EXPECT_EQ(FormatMoney(2.5), QStringLiteral("2.50"));
 }

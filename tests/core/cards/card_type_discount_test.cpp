@@ -1,4 +1,5 @@
 #include "core/cards/card_item_discount_service.h"
+#include "support/money_printers.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -8,6 +9,13 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+Rate rate(const QString &text)
+{
+    return *Rate::parse(text);
+}
+} // namespace
 
 TEST(CardItemDiscountService, OverridesPerItemAndCardType)
 {
@@ -23,8 +31,8 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
     EXPECT_EQ(zk.items(u"1002"_s).first().value(u"BM"_s).toString(), u"P1"_s);
 
     CardItemDiscount d = CardItemDiscountService::blank(u"1001"_s, u"F1"_s);
-    EXPECT_EQ(d.FWZK, 1.0);
-    EXPECT_EQ(d.FWJF, 0.0);
+    EXPECT_EQ(d.FWZK, Rate::one());
+    EXPECT_EQ(d.FWJF, Rate());
 
     struct Case
     {
@@ -36,7 +44,8 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
         {"no item", [](CardItemDiscount &x) { x.XMBM.clear(); }, u"请先选定服务项目或产品"_s},
         {"no card type", [](CardItemDiscount &x) { x.KBM.clear(); }, u"请选择会员卡类型"_s},
         {"unknown card type", [](CardItemDiscount &x) { x.KBM = u"H9"_s; }, u"请选择会员卡类型"_s},
-        {"factor 0", [](CardItemDiscount &x) { x.FWZK = 0; }, u"折扣不能为0，无打折其数值为1"_s},
+        {"factor 0", [](CardItemDiscount &x) { x.FWZK = Rate(); },
+         u"折扣不能为0，无打折其数值为1"_s},
     };
     d.KBM = u"H1"_s;
     for (const Case &c : refusals) {
@@ -47,8 +56,8 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
         EXPECT_EQ(r.message, c.message) << c.what;
     }
 
-    d.FWZK = 0.7;
-    d.FWJF = 5;
+    d.FWZK = rate(u"0.7"_s);
+    d.FWJF = rate(u"5"_s);
     const Result<qint64> gold = zk.save(d);
     ASSERT_TRUE(gold.ok()) << gold.message.toStdString();
     // A second override of the same type for the same item would leave the
@@ -61,7 +70,7 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
 
     CardItemDiscount s = d;
     s.KBM = u"H2"_s;
-    s.FWZK = 0.8;
+    s.FWZK = rate(u"0.8"_s);
     const Result<qint64> silver = zk.save(s);
     ASSERT_TRUE(silver.ok());
 
@@ -70,17 +79,17 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
     EXPECT_EQ(list[0].KBM, u"H2"_s); // newest first
     EXPECT_EQ(list[0].KBM_C, u"银卡"_s);
     EXPECT_EQ(list[1].KBM_C, u"金卡"_s);
-    EXPECT_DOUBLE_EQ(list[1].FWZK, 0.7);
-    EXPECT_DOUBLE_EQ(list[1].FWJF, 5);
+    EXPECT_EQ(list[1].FWZK, rate(u"0.7"_s));
+    EXPECT_EQ(list[1].FWJF, rate(u"5"_s));
 
     // Editing the silver row to gold would repeat gold.
     CardItemDiscount edit = list[0];
     edit.KBM = u"H1"_s;
     EXPECT_FALSE(zk.save(edit).ok());
     edit.KBM = u"H2"_s;
-    edit.FWZK = 0.75;
+    edit.FWZK = rate(u"0.75"_s);
     ASSERT_TRUE(zk.save(edit).ok());
-    EXPECT_DOUBLE_EQ(zk.overrides(u"1001"_s, u"F1"_s)[0].FWZK, 0.75);
+    EXPECT_EQ(zk.overrides(u"1001"_s, u"F1"_s)[0].FWZK, rate(u"0.75"_s));
 
     ASSERT_TRUE(zk.remove(*silver).ok());
     EXPECT_EQ(zk.overrides(u"1001"_s, u"F1"_s).size(), 1);

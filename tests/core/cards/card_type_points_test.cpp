@@ -62,6 +62,41 @@ TEST(SpendingPoints, ConvertsWholeAmountsAndKeepsTheRest)
     EXPECT_EQ(m.value(u"D"_s, u"XFSUM"_s), 0.0);
 }
 
+// Each member is converted on its own; the figures are those binary
+// fractions get wrong, a member who never had points, and spending below zero.
+TEST(SpendingPoints, DividesExactlyAndAddsToWhatever)
+{
+    const struct
+    {
+        const char *name;
+        QVariant kjf;
+        QVariant xfsum;
+        QString n;
+        QVariant points; // KJF afterwards
+        double rest;     // XFSUM afterwards
+    } cases[] = {
+        {"29 by 0.29 is 100 points", 1, 29.0, u"0.29"_s, 101.0, 0},
+        {"4.35 by 1.45 is 3 points", 0, 4.35, u"1.45"_s, 3.0, 0},
+        {"1.15 by 0.05 is 23 points", 0, 1.15, u"0.05"_s, 23.0, 0},
+        {"a fen short of a point keeps it all", 0, 0.28, u"0.29"_s, 0.0, 0.28},
+        {"524288.07 by one fen", 0, 524288.07, u"0.01"_s, 52428807.0, 0},
+        {"the rest below a point stays", 0, 100.3, u"0.5"_s, 200.0, 0.3},
+        {"no points before", QVariant(), 250.5, u"100"_s, 2.0, 50.5},
+        {"spending below zero takes points back", 5, -250.5, u"100"_s, 3.0, -50.5},
+        {"a typed amount with its currency sign", 0, 1000.0, u"￥1,000"_s, 1.0, 0},
+    };
+    for (const auto &c : cases) {
+        Members m;
+        m.db.exec(u"INSERT INTO BASE_KH (BM, CARDNO, KJF, XFSUM) VALUES ('A', 'A', ?, ?)"_s,
+                  {c.kjf, c.xfsum});
+        test::ScriptedInteraction ui;
+        const Result<SpendingConversion> r = ConvertSpendingToPoints(m.db, c.n, ui);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.message.toStdString();
+        EXPECT_EQ(m.value(u"A"_s, u"KJF"_s), c.points.toDouble()) << c.name;
+        EXPECT_EQ(m.value(u"A"_s, u"XFSUM"_s), c.rest) << c.name;
+    }
+}
+
 TEST(SpendingPoints, RefusesAmountsThatCannotDivideAndHonoursNo)
 {
     Members m;

@@ -1,4 +1,5 @@
 #include "core/cards/card_type_service.h"
+#include "support/money_printers.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_shop.h"
@@ -11,6 +12,16 @@ using namespace velora;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+Rate rate(const QString &text)
+{
+    return *Rate::parse(text);
+}
+
+Money yuan(qint64 whole)
+{
+    return Money::fromYuan(whole);
+}
 
 struct Cards
 {
@@ -48,13 +59,14 @@ TEST(CardTypeService, NewTypeDefaultsAndProposal)
     EXPECT_EQ(t.BM, u"H1"_s);
     EXPECT_EQ(t.LB, u"1001"_s);
     EXPECT_EQ(t.VM, 0);
-    EXPECT_EQ(t.MZ, 0);
+    EXPECT_EQ(t.MZ, Money());
     EXPECT_EQ(t.ZSJF, 0);
-    EXPECT_EQ(t.FWZK, 1.0);
-    EXPECT_EQ(t.CPZK, 1.0);
-    EXPECT_EQ(t.FWJF, 0.0);
-    EXPECT_EQ(t.CPJF, 0.0);
-    EXPECT_EQ(t.CKJF, 999999.0);
+    EXPECT_EQ(t.FWZK, Rate::one());
+    EXPECT_EQ(t.CPZK, Rate::one());
+    EXPECT_EQ(t.FWJF, Rate());
+    EXPECT_EQ(t.CPJF, Rate());
+    EXPECT_EQ(t.CKJF, yuan(999999));
+    EXPECT_EQ(t.CKJF, CardTypeService::NoDepositPoints);
     EXPECT_TRUE(t.KCST);
     // Proposing writes nothing; only "保存" does.
     EXPECT_EQ(c.count(u"SELECT COUNT(*) FROM BASE_CARD"_s), 0);
@@ -90,34 +102,34 @@ TEST(CardTypeService, SaveChecksInTheirOrder)
          [](CardType &t) {
              t.BM = u" "_s;
              t.NAME.clear();
-             t.CKJF = 0;
-             t.FWZK = 0;
+             t.CKJF = Money();
+             t.FWZK = Rate();
          },
          u"H2"_s, true, u"会员卡编码不能为空"_s, u"BM"_s},
         {"name",
          [](CardType &t) {
              t.NAME = u"  "_s;
-             t.CKJF = 0;
-             t.FWZK = 0;
+             t.CKJF = Money();
+             t.FWZK = Rate();
              t.BM = u"H1"_s;
          },
          u"H2"_s, true, u"会员卡名称不能为空"_s, u"NAME"_s},
         {"deposit divisor 0",
          [](CardType &t) {
-             t.CKJF = 0;
-             t.CPZK = 0;
+             t.CKJF = Money();
+             t.CPZK = Rate();
              t.BM = u"H1"_s;
          },
          u"H2"_s, true, depositMessage, u"CKJF"_s},
-        {"deposit divisor below 0", [](CardType &t) { t.CKJF = -10; }, u"H2"_s, true,
+        {"deposit divisor below 0", [](CardType &t) { t.CKJF = yuan(-10); }, u"H2"_s, true,
          depositMessage, u"CKJF"_s},
         {"service discount 0",
          [](CardType &t) {
-             t.FWZK = 0;
+             t.FWZK = Rate();
              t.BM = u"H1"_s;
          },
          u"H2"_s, true, discountMessage, u"FWZK"_s},
-        {"product discount 0", [](CardType &t) { t.CPZK = 0.0000001; }, u"H2"_s, true,
+        {"product discount 0", [](CardType &t) { t.CPZK = rate(u"0.0000001"_s); }, u"H2"_s, true,
          discountMessage, u"CPZK"_s},
         {"typed code of another type", [](CardType &t) { t.BM = u"H1"_s; }, u"H2"_s, true,
          u"编码重复，请重新录入编码"_s, u"BM"_s},
@@ -137,10 +149,10 @@ TEST(CardTypeService, SaveChecksInTheirOrder)
 
     // A discount above 1 and the "no deposit points" divisor are accepted.
     CardType premium = valid;
-    premium.FWZK = 1.5;
-    premium.CKJF = 999999;
+    premium.FWZK = rate(u"1.5"_s);
+    premium.CKJF = yuan(999999);
     ASSERT_TRUE(c.service.save(premium, u"H2"_s, true).ok());
-    EXPECT_EQ(c.service.find(u"H2"_s)->FWZK, 1.5);
+    EXPECT_EQ(c.service.find(u"H2"_s)->FWZK, rate(u"1.5"_s));
 }
 
 TEST(CardTypeService, StoredTypeKeepsItsKindAndSkipsItsOwnCode)
@@ -151,13 +163,13 @@ TEST(CardTypeService, StoredTypeKeepsItsKindAndSkipsItsOwnCode)
     t.NAME = u"十次卡"_s;
     t.LB = u"1001"_s; // the kind is fixed once saved
     t.VM = 12;
-    t.MZ = 500;
+    t.MZ = yuan(500);
     t.ZSJF = 20;
-    t.FWZK = 0.85;
-    t.CPZK = 0.9;
-    t.FWJF = 10;
-    t.CPJF = 5;
-    t.CKJF = 10;
+    t.FWZK = rate(u"0.85"_s);
+    t.CPZK = rate(u"0.9"_s);
+    t.FWJF = rate(u"0.29"_s);
+    t.CPJF = rate(u"5"_s);
+    t.CKJF = Money::fromFen(1050);
     t.KCST = false;
     const Result<QString> r = c.service.save(t, code, false);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -165,13 +177,20 @@ TEST(CardTypeService, StoredTypeKeepsItsKindAndSkipsItsOwnCode)
     EXPECT_EQ(got.NAME, u"十次卡"_s);
     EXPECT_EQ(got.LB, u"1002"_s);
     EXPECT_EQ(got.VM, 12);
-    EXPECT_EQ(got.MZ, 500);
+    EXPECT_EQ(got.MZ, yuan(500));
     EXPECT_EQ(got.ZSJF, 20);
-    EXPECT_DOUBLE_EQ(got.FWZK, 0.85);
-    EXPECT_DOUBLE_EQ(got.CPZK, 0.9);
-    EXPECT_DOUBLE_EQ(got.FWJF, 10);
-    EXPECT_DOUBLE_EQ(got.CPJF, 5);
-    EXPECT_DOUBLE_EQ(got.CKJF, 10);
+    EXPECT_EQ(got.FWZK, rate(u"0.85"_s));
+    EXPECT_EQ(got.CPZK, rate(u"0.9"_s));
+    EXPECT_EQ(got.FWJF, rate(u"0.29"_s));
+    EXPECT_EQ(got.CPJF, rate(u"5"_s));
+    EXPECT_EQ(got.CKJF, Money::fromFen(1050));
+    // The columns hold the decimals themselves, as other programs read them.
+    const Row stored =
+        c.db.row(u"SELECT MZ, FWZK, FWJF, CKJF FROM BASE_CARD WHERE BM = ?"_s, {code});
+    EXPECT_EQ(stored.value(u"MZ"_s).toDouble(), 500.0);
+    EXPECT_EQ(stored.value(u"FWZK"_s).toDouble(), 0.85);
+    EXPECT_EQ(stored.value(u"FWJF"_s).toDouble(), 0.29);
+    EXPECT_EQ(stored.value(u"CKJF"_s).toDouble(), 10.5);
     EXPECT_FALSE(got.KCST);
     // A disabled type is no longer offered.
     EXPECT_TRUE(c.service.enabled().isEmpty());
@@ -261,16 +280,17 @@ TEST(CardTypeService, CountedItemsSkipDuplicatesAndTakeTheListPrice)
     EXPECT_EQ(items[0].JCXM, u"F1"_s);
     EXPECT_EQ(items[0].JCXM_C, u"洗剪吹"_s);
     EXPECT_EQ(items[0].YC, 0);
-    EXPECT_DOUBLE_EQ(items[0].JG, 38.5);
-    EXPECT_DOUBLE_EQ(items[1].JG, 0.0);
+    EXPECT_EQ(items[0].JG, Money::fromFen(3850));
+    EXPECT_EQ(items[1].JG, Money());
     EXPECT_EQ(items[2].JCXM, u"F3"_s);
 
-    ASSERT_TRUE(c.service.saveCountedItem(items[0].id, 10, 30).ok());
-    EXPECT_EQ(c.service.saveCountedItem(items[0].id, -1, 30).message, u"可用次数不能小于0"_s);
-    EXPECT_EQ(c.service.saveCountedItem(items[0].id, 1, -0.5).message, u"单次价格不能小于0"_s);
+    ASSERT_TRUE(c.service.saveCountedItem(items[0].id, 10, yuan(30)).ok());
+    EXPECT_EQ(c.service.saveCountedItem(items[0].id, -1, yuan(30)).message, u"可用次数不能小于0"_s);
+    EXPECT_EQ(c.service.saveCountedItem(items[0].id, 1, Money::fromFen(-50)).message,
+              u"单次价格不能小于0"_s);
     items = c.service.countedItems(code);
     EXPECT_EQ(items[0].YC, 10);
-    EXPECT_DOUBLE_EQ(items[0].JG, 30);
+    EXPECT_EQ(items[0].JG, yuan(30));
 
     ASSERT_TRUE(c.service.removeCountedItem(items[1].id).ok());
     EXPECT_EQ(c.service.countedItems(code).size(), 2);

@@ -1,4 +1,6 @@
 #include "core/catalog/catalog_items.h"
+#include "support/money_printers.h"
+#include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
 #include <gtest/gtest.h>
@@ -75,13 +77,13 @@ TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)
     p.barcode = u"6901234"_s;
     p.category = u"1004"_s;
     p.unit = u"1001"_s;
-    p.price = 58.5;
-    p.cost = 20.25;
+    p.price = Money::fromFen(5850);
+    p.cost = Money::fromFen(2025);
     p.remark = u"500ml"_s;
     p.enabled = true;
     p.points = true;
     p.commissionMethod = 2;
-    p.commission = 10;
+    p.commissionPercent = *Rate::parse(u"10"_s);
     p.supplier = u"C1"_s;
     p.shelfLife = 12;
     p.stockMax = 100;
@@ -93,6 +95,9 @@ TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)
     // Editing and saving unchanged keeps every field, the shelf life included.
     std::optional<CatalogItem> loaded = products.load(*added);
     ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->price, Money::fromFen(5850));
+    EXPECT_EQ(loaded->cost, Money::fromFen(2025));
+    EXPECT_EQ(loaded->commissionPercent, *Rate::parse(u"10"_s));
     ASSERT_TRUE(products.save(*loaded).ok());
     const Row r = db.row(u"SELECT * FROM BASE_CP WHERE ID = ?"_s, {*added});
     EXPECT_EQ(r.value(u"FBZQ"_s).toInt(), 12);
@@ -117,6 +122,52 @@ TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)
     loaded->commissionMethod = 0;
     ASSERT_TRUE(products.save(*loaded).ok());
     EXPECT_DOUBLE_EQ(db.scalar(u"SELECT TCJE FROM BASE_CP"_s).toDouble(), 0);
+}
+
+// TCJE holds yuan or a percent by the method; prices another program wrote
+// with a stray third decimal come back to the fen once edited and saved.
+TEST(CatalogItems, CommissionFollowsItsMethodAndPricesComeBackToTheFen)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    CatalogItems services(db, ItemKind::Service);
+    const struct
+    {
+        int method;
+        QVariant stored;
+        Money amount;
+        Rate percent;
+    } cases[] = {
+        {1, 12.5, Money::fromFen(1250), Rate()},
+        {2, 7.5, Money(), *Rate::parse(u"7.5"_s)},
+        {3, 0.125, Money(), *Rate::parse(u"0.125"_s)},
+        {0, 0.0, Money(), Rate()},
+    };
+    for (const auto &c : cases) {
+        CatalogItem it = item(u"F%1"_s.arg(c.method), u"项目"_s);
+        it.commissionMethod = c.method;
+        it.commissionAmount = c.amount;
+        it.commissionPercent = c.percent;
+        const Result<qint64> id = services.save(it);
+        ASSERT_TRUE(id.ok()) << c.method;
+        EXPECT_EQ(db.scalar(u"SELECT TCJE FROM BASE_FW WHERE ID = ?"_s, {*id}).toDouble(),
+                  c.stored.toDouble())
+            << c.method;
+        const std::optional<CatalogItem> back = services.load(*id);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->commissionAmount, c.amount) << c.method;
+        EXPECT_EQ(back->commissionPercent, c.percent) << c.method;
+    }
+
+    db.exec(u"UPDATE BASE_FW SET FJG = 1.005, FCB = 0.285 WHERE BM = 'F1'"_s);
+    const qint64 id = db.scalar(u"SELECT ID FROM BASE_FW WHERE BM = 'F1'"_s).toLongLong();
+    std::optional<CatalogItem> odd = services.load(id);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->price.toString(), u"1.01"_s);
+    EXPECT_EQ(odd->cost.toString(), u"0.29"_s);
+    ASSERT_TRUE(services.save(*odd).ok());
+    EXPECT_EQ(db.scalar(u"SELECT FJG FROM BASE_FW WHERE ID = ?"_s, {id}).toDouble(), 1.01);
+    EXPECT_EQ(db.scalar(u"SELECT FCB FROM BASE_FW WHERE ID = ?"_s, {id}).toDouble(), 0.29);
 }
 
 TEST(CatalogItems, ListsByCategoryWithUnitAndCategoryNames)

@@ -2,6 +2,7 @@
 #include "core/money/money.h"
 #include "core/money/points.h"
 #include "core/money/rate.h"
+#include "support/money_printers.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@
 #include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-// Failures show amounts as text rather than bytes.
-void PrintTo(Money m, std::ostream *os)
-{
-    *os << m.toString().toStdString();
-}
-void PrintTo(Rate r, std::ostream *os)
-{
-    *os << r.toString().toStdString();
-}
-} // namespace velora
 
 using namespace velora;
 
@@ -111,6 +100,10 @@ const Trap kTraps[] = {
      [] { return SalesLineTotal(3, fen(3885), micros(850'000)).fen(); }, 9907},
     {"a service line paid from counted uses totals zero",
      [] { return ServiceLineTotal(2, fen(5000), Rate::one(), u"1"_s).fen(); }, 0},
+    {"a service line with an empty flag totals zero",
+     [] { return ServiceLineTotal(2, fen(5000), Rate::one(), QString()).fen(); }, 0},
+    {"19.90 x 3 at 0.8 is 47.76",
+     [] { return SalesLineTotal(3, fen(1990), micros(800'000)).fen(); }, 4776},
     {"a service line paid in money is a sales line",
      [] { return ServiceLineTotal(3, fen(3885), micros(850'000), u"0"_s).fen(); }, 9907},
     {"a stock line is quantity x price", [] { return StockLineTotal(7, fen(1999)).fen(); }, 13993},
@@ -261,18 +254,20 @@ TEST(Money, ParseAndFormat)
         QString noDecimals;
         QString oneDecimal;
         QString threeDecimals;
+        QString shortest;
     };
     const Shown shown[] = {
-        {123450, u"1234.50"_s, u"￥1234.50"_s, u"1235"_s, u"1234.5"_s, u"1234.500"_s},
-        {123456, u"1234.56"_s, u"￥1234.56"_s, u"1235"_s, u"1234.6"_s, u"1234.560"_s},
-        {-5, u"-0.05"_s, u"-￥0.05"_s, u"0"_s, u"-0.1"_s, u"-0.050"_s},
-        {0, u"0.00"_s, u"￥0.00"_s, u"0"_s, u"0.0"_s, u"0.000"_s},
-        {-1200, u"-12.00"_s, u"-￥12.00"_s, u"-12"_s, u"-12.0"_s, u"-12.000"_s},
-        {-250, u"-2.50"_s, u"-￥2.50"_s, u"-3"_s, u"-2.5"_s, u"-2.500"_s},
-        {-49, u"-0.49"_s, u"-￥0.49"_s, u"0"_s, u"-0.5"_s, u"-0.490"_s},
+        {123450, u"1234.50"_s, u"￥1234.50"_s, u"1235"_s, u"1234.5"_s, u"1234.500"_s, u"1234.5"_s},
+        {123456, u"1234.56"_s, u"￥1234.56"_s, u"1235"_s, u"1234.6"_s, u"1234.560"_s, u"1234.56"_s},
+        {-5, u"-0.05"_s, u"-￥0.05"_s, u"0"_s, u"-0.1"_s, u"-0.050"_s, u"-0.05"_s},
+        {0, u"0.00"_s, u"￥0.00"_s, u"0"_s, u"0.0"_s, u"0.000"_s, u"0"_s},
+        {-1200, u"-12.00"_s, u"-￥12.00"_s, u"-12"_s, u"-12.0"_s, u"-12.000"_s, u"-12"_s},
+        {-250, u"-2.50"_s, u"-￥2.50"_s, u"-3"_s, u"-2.5"_s, u"-2.500"_s, u"-2.5"_s},
+        {-49, u"-0.49"_s, u"-￥0.49"_s, u"0"_s, u"-0.5"_s, u"-0.490"_s, u"-0.49"_s},
+        {100000, u"1000.00"_s, u"￥1000.00"_s, u"1000"_s, u"1000.0"_s, u"1000.000"_s, u"1000"_s},
         {std::numeric_limits<qint64>::min(), u"-92233720368547758.08"_s,
          u"-￥92233720368547758.08"_s, u"-92233720368547758"_s, u"-92233720368547758.1"_s,
-         u"-92233720368547758.080"_s},
+         u"-92233720368547758.080"_s, u"-92233720368547758.08"_s},
     };
     for (const Shown &s : shown) {
         const Money m = fen(s.fen);
@@ -282,6 +277,7 @@ TEST(Money, ParseAndFormat)
         EXPECT_EQ(m.toPlain(1), s.oneDecimal);
         EXPECT_EQ(m.toPlain(2), s.plain);
         EXPECT_EQ(m.toPlain(3), s.threeDecimals);
+        EXPECT_EQ(m.toShortest(), s.shortest);
         // What is shown can be typed back.
         if (s.fen >= -9'000'000'000'000'000) {
             EXPECT_EQ(Money::parse(m.toString()), m) << s.plain.toStdString();

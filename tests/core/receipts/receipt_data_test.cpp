@@ -75,6 +75,36 @@ TEST(ReceiptData, FillsVariablesAndDatasetColumns)
         EXPECT_EQ(d.fill(c.text, c.dataset, c.row), c.expected) << c.text.toStdString();
 }
 
+// A format rounds the decimal the field holds once, half away from zero, at
+// its own places; a stored double is that decimal, not its binary neighbour.
+TEST(ReceiptData, NumberFormatsRoundOnceAtTheirPlaces)
+{
+    const struct
+    {
+        QVariant value;
+        QString format;
+        QString expected;
+    } cases[] = {
+        {u"1.049"_s, u"0.0"_s, u"1.0"_s}, // not 1.05 first, then 1.1
+        {u"1.05"_s, u"0.0"_s, u"1.1"_s},
+        {1.005, u"0.00"_s, u"1.01"_s},
+        {-0.125, u"0.00"_s, u"-0.13"_s},
+        {0.29 * 100, u"0"_s, u"29"_s},
+        {2.5, u"0"_s, u"3"_s},
+        {u"0.8"_s, u"0.000"_s, u"0.800"_s},
+        {u"0.123456789"_s, u"0.00000000"_s, u"0.12345700"_s},
+        {u"1e3"_s, u"0.00"_s, u"1000.00"_s},
+        {u" 12.5 "_s, u"#.00"_s, u"12.50"_s},
+        {u"1,234.5"_s, u"0.00"_s, u"1,234.5"_s}, // not a stored number: as set
+    };
+    for (const auto &c : cases) {
+        ReceiptData d;
+        d.setDataset(u"lines"_s, {{{u"V"_s, c.value}}});
+        EXPECT_EQ(d.fill(u"${lines.V:"_s + c.format + u"}"_s), c.expected)
+            << c.value.toString().toStdString() << " " << c.format.toStdString();
+    }
+}
+
 TEST(ReceiptData, ValuesAndDatasetsCanBeReadBack)
 {
     ReceiptData d = slip();
@@ -113,6 +143,10 @@ TEST(ReceiptData, ShippedTemplatesUseOnlyKnownFields)
     for (const ReceiptField &f : ReceiptDatasetFields())
         known.insert(f.name);
     const ReceiptData sample = SampleReceiptData(QDateTime(QDate(2026, 12, 11), QTime(9, 30)));
+    // The sample's sums are those of its lines.
+    EXPECT_EQ(sample.value(u"D_ZJ"_s), u"￥226.00"_s);
+    EXPECT_EQ(sample.value(u"D_HJ"_s), u"￥194.40"_s);
+    EXPECT_EQ(sample.fill(u"${frxdbdtstXS_CPS.CP_HJ}"_s), u"30.4"_s);
     const QRegularExpression field(u"\\$\\{([^}:]+)(:[^}]*)?\\}"_s);
     for (const QString &name : ReceiptTemplateStore::defaultNames()) {
         const std::optional<ReceiptTemplate> t = ReceiptTemplateStore::defaultTemplate(name);

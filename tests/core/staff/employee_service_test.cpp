@@ -1,5 +1,6 @@
 #include "core/base/date_time.h"
 #include "core/staff/employee_service.h"
+#include "support/money_printers.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -41,7 +42,7 @@ TEST(EmployeeService, ProposalFollowsTheNumberThatSortsLast)
     EXPECT_EQ(first.KQK, u"Y1"_s);
     EXPECT_EQ(first.YRDATE, QDate(2026, 12, 11));
     EXPECT_EQ(first.YHDQDATE, QDate(2027, 12, 11));
-    EXPECT_EQ(first.YJBGZ, 0.0);
+    EXPECT_EQ(first.YJBGZ, Money());
 
     // Numbers sort as text: with "Y10" (ID 1) and "Y9" (ID 2) the row of Y9
     // decides, giving "Y3".
@@ -105,7 +106,7 @@ TEST(EmployeeService, AddStoresEveryFieldAndStampsDates)
     e.YQQ = u"123456"_s;
     e.YADD = u"幸福路1号"_s;
     e.YJL = u"2019 学徒\n2022 发型师"_s;
-    e.YJBGZ = 3200.5;
+    e.YJBGZ = Money::fromFen(320050);
     e.YXL = u"1005"_s;
     e.YZW = u"1002"_s;
     e.YBM = u"1001"_s;
@@ -126,7 +127,7 @@ TEST(EmployeeService, AddStoresEveryFieldAndStampsDates)
     EXPECT_EQ(got.YQQ, e.YQQ);
     EXPECT_EQ(got.YADD, e.YADD);
     EXPECT_EQ(got.YJL, e.YJL);
-    EXPECT_DOUBLE_EQ(got.YJBGZ, 3200.5);
+    EXPECT_EQ(got.YJBGZ, Money::fromFen(320050));
     EXPECT_EQ(got.YXL, u"1005"_s);
     EXPECT_EQ(got.YZW, u"1002"_s);
     EXPECT_EQ(got.YBM, u"1001"_s);

@@ -145,7 +145,9 @@ TEST(TCardTypeSetForm, NewSaveWithChecksAndCancel)
     EXPECT_EQ(w.count(u"SELECT COUNT(*) FROM BASE_CARD"_s), 0);
 
     w.field<QDoubleSpinBox>(u"服务折扣"_s)->setValue(0.85);
+    w.field<QDoubleSpinBox>(u"服务积分比率"_s)->setValue(0.29 * 100);
     w.field<QSpinBox>(u"卡有效期(月)"_s)->setValue(12);
+    w.field<QSpinBox>(u"卡初始面值"_s)->setValue(500);
     w.click(u"保存"_s);
     EXPECT_EQ(w.boxes.shown.last(), u"info:操作成功"_s);
     EXPECT_FALSE(w.form->isEditingNew());
@@ -154,11 +156,16 @@ TEST(TCardTypeSetForm, NewSaveWithChecksAndCancel)
     EXPECT_FALSE(w.field<QComboBox>(u"会员卡类型"_s)->isEnabled());
     const Row stored = w.shop.db().row(u"SELECT * FROM BASE_CARD WHERE BM = 'H1'"_s);
     EXPECT_EQ(stored.value(u"NAME"_s).toString(), u"金卡"_s);
-    EXPECT_DOUBLE_EQ(stored.value(u"FWZK"_s).toDouble(), 0.85);
-    EXPECT_DOUBLE_EQ(stored.value(u"CKJF"_s).toDouble(), 10);
+    EXPECT_EQ(stored.value(u"FWZK"_s).toDouble(), 0.85);
+    EXPECT_EQ(stored.value(u"FWJF"_s).toDouble(), 29.0);
+    EXPECT_EQ(stored.value(u"CKJF"_s).toDouble(), 10.0);
+    EXPECT_EQ(stored.value(u"MZ"_s).toInt(), 500);
     EXPECT_EQ(stored.value(u"VM"_s).toInt(), 12);
     EXPECT_EQ(stored.value(u"KCST"_s).toInt(), 1);
     EXPECT_EQ(w.form->typeGrid()->rowCount(), 1);
+    EXPECT_EQ(w.form->typeGrid()->item(0, 4)->text(), u"500.00"_s);
+    EXPECT_EQ(w.form->typeGrid()->item(0, 6)->text(), u"0.85"_s);
+    EXPECT_EQ(w.form->typeGrid()->item(0, 7)->text(), u"1"_s);
 
     // A new type whose code is typed as an existing one.
     w.click(u"新建"_s);

@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(card.writeMemberInfo(info).ok());
         ASSERT_TRUE(card.save(file));
     }
-    TMemberInfo onCard() const
+    std::optional<TMemberInfo> onCard() const
     {
         SimulatedCardFile card;
         EXPECT_TRUE(card.load(file));
@@ -112,7 +112,7 @@ TEST_F(IcInitForm, ReadsTheCardAndInitialisesIt)
                           {CardKind::Sle4442, ContactSle4442Reader, u"FFFFFF"_s}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.device);
-        put(c.kind, {u"A1001"_s, u"350.5"_s, u"120"_s, {}});
+        put(c.kind, {u"A1001"_s, Money::fromFen(35050), 120, {}});
         SimulatedMifareReader mifare(file);
         SimulatedSle4442Reader sle(file);
         CardReader reader(mifare, sle, {c.device, c.key});
@@ -130,7 +130,7 @@ TEST_F(IcInitForm, ReadsTheCardAndInitialisesIt)
         QTest::mouseClick(init, Qt::LeftButton);
         EXPECT_EQ(boxes.shown, QStringList{u"info:初始化成功！"_s});
         EXPECT_EQ(fields(form), QStringList({u" "_s, u"0"_s, u"0"_s}));
-        EXPECT_EQ(onCard(), (TMemberInfo{{}, u"0"_s, u"0"_s, {}}));
+        EXPECT_EQ(onCard(), (TMemberInfo{{}, Money(), 0, {}}));
         if (c.kind == CardKind::MifareOne) {
             SimulatedCardFile card;
             ASSERT_TRUE(card.load(file));
@@ -148,7 +148,7 @@ TEST_F(IcInitForm, ReadsTheCardAndInitialisesIt)
 
 TEST_F(IcInitForm, AnotherCardOnTheReaderIsNotInitialised)
 {
-    put(CardKind::MifareOne, {u"A1001"_s, u"350.5"_s, u"120"_s, {}});
+    put(CardKind::MifareOne, {u"A1001"_s, Money::fromFen(35050), 120, {}});
     SimulatedMifareReader mifare(file);
     SimulatedSle4442Reader sle(file);
     CardReader reader(mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s});
@@ -157,17 +157,17 @@ TEST_F(IcInitForm, AnotherCardOnTheReaderIsNotInitialised)
     QTest::keyClick(&form, Qt::Key_F12);
     ASSERT_EQ(fields(form).first(), u"A1001"_s);
 
-    put(CardKind::MifareOne, {u"B2002"_s, u"80"_s, u"5"_s, {}});
+    put(CardKind::MifareOne, {u"B2002"_s, Money::fromYuan(80), 5, {}});
     QTest::mouseClick(button(form, u"初始化"_s), Qt::LeftButton);
 
     EXPECT_EQ(boxes.shown, QStringList{u"warn:IC卡号与初始卡号不是同一张卡，请确认后重试"_s});
     EXPECT_EQ(boxes.titles, QStringList{u"信息提示"_s});
-    EXPECT_EQ(onCard(), (TMemberInfo{u"B2002"_s, u"80"_s, u"5"_s, {}}));
+    EXPECT_EQ(onCard(), (TMemberInfo{u"B2002"_s, Money::fromYuan(80), 5, {}}));
 }
 
 TEST_F(IcInitForm, FailedReadAndFailedWriteAreShown)
 {
-    put(CardKind::MifareOne, {u"A1001"_s, u"350.5"_s, u"120"_s, {}});
+    put(CardKind::MifareOne, {u"A1001"_s, Money::fromFen(35050), 120, {}});
     UnwritableMifare mifare(file);
     SimulatedSle4442Reader sle(file);
     CardReader reader(mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s});
@@ -178,7 +178,7 @@ TEST_F(IcInitForm, FailedReadAndFailedWriteAreShown)
     QTest::mouseClick(button(form, u"初始化"_s), Qt::LeftButton);
     EXPECT_EQ(boxes.shown, QStringList({u"warn:写卡失败"_s, u"error:初始化失败！"_s}));
     EXPECT_EQ(fields(form), QStringList({u"A1001"_s, u"350.5"_s, u"120"_s}));
-    EXPECT_EQ(onCard().cardNo, u"A1001"_s);
+    EXPECT_EQ(onCard().value_or(TMemberInfo{}).cardNo, u"A1001"_s);
 
     // A card that cannot be read empties the window and cannot be initialised.
     SimulatedCardFile card;

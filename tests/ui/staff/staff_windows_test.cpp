@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -212,7 +213,7 @@ TEST(TEmployeeInfoForm, ShowsEveryFieldOfTheRecord)
     e.YQQ = u"777"_s;
     e.YADD = u"花园路"_s;
     e.YJL = u"履历"_s;
-    e.YJBGZ = 2500;
+    e.YJBGZ = Money::fromFen(250050);
     e.YXL = u"1006"_s;
     e.YZW = u"1001"_s;
     e.YBM = u"1004"_s;
@@ -235,6 +236,9 @@ TEST(TEmployeeInfoForm, ShowsEveryFieldOfTheRecord)
         ASSERT_NE(w, nullptr) << label.toStdString();
         EXPECT_EQ(textOf(w), value) << label.toStdString();
     }
+    auto *wage = qobject_cast<QDoubleSpinBox *>(editor.field(u"基本工资"_s));
+    ASSERT_NE(wage, nullptr);
+    EXPECT_EQ(wage->value(), 2500.5);
     QStringList labels;
     for (QLabel *l : editor.findChildren<QLabel *>())
         labels << l->text();
