@@ -61,7 +61,7 @@ QVector<ReceiptField> ReceiptDatasetFields()
 
 void AddShopVariables(Database &db, ReceiptData &data)
 {
-    const Row shop = db.row(u"SELECT name, daddr, dtel FROM BASE_SHOP LIMIT 1"_s);
+    const Record shop = db.row(u"SELECT name, daddr, dtel FROM BASE_SHOP LIMIT 1"_s);
     data.set(u"D_NAME"_s, shop.value(u"name"_s).toString());
     data.set(u"D_ADDR"_s, shop.value(u"daddr"_s).toString());
     data.set(u"D_TEL"_s, shop.value(u"dtel"_s).toString());
@@ -108,25 +108,21 @@ ReceiptData SampleReceiptData(const QDateTime &now)
         data.set(QString::fromUtf16(v.name), QString::fromUtf16(v.value));
     data.set(u"D_DATE"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 
-    auto line = [](const QString &bm, const QString &name, const QString &unit, double price,
-                   int count, double factor, double total, const QString &staff) {
-        return Row{{u"BM"_s, bm},
-                   {u"CP_NAME"_s, name},
-                   {u"CP_DW_C"_s, unit},
-                   {u"CP_JG"_s, price},
-                   {u"CP_COU"_s, count},
-                   {u"CP_YH"_s, factor},
-                   {u"CP_HJ"_s, total},
-                   {u"TC_MAN1"_s, staff},
-                   {u"TC_MAN2"_s, QString()},
-                   {u"TC_MAN3"_s, QString()},
-                   {u"JCXF"_s, u"0"_s}};
+    const QStringList columns = {u"BM"_s,      u"CP_NAME"_s, u"CP_DW_C"_s, u"CP_JG"_s,
+                                 u"CP_COU"_s,  u"CP_YH"_s,   u"CP_HJ"_s,   u"TC_MAN1"_s,
+                                 u"TC_MAN2"_s, u"TC_MAN3"_s, u"JCXF"_s};
+    auto line = [](Table &lines, const QString &bm, const QString &name, const QString &unit,
+                   double price, int count, double factor, double total, const QString &staff) {
+        lines.appendRow(
+            {bm, name, unit, price, count, factor, total, staff, QString(), QString(), u"0"_s});
     };
-    data.setDataset(ServiceLinesDataset(),
-                    {line(u"F001"_s, u"洗剪吹"_s, u"次"_s, 38, 1, 0.8, 30.4, u"007"_s),
-                     line(u"F002"_s, u"焗油护理"_s, u"次"_s, 120, 1, 0.8, 96, u"012"_s)});
-    data.setDataset(ProductLinesDataset(),
-                    {line(u"C001"_s, u"洗发水"_s, u"瓶"_s, 68, 1, 1, 68, u"007"_s)});
+    Table services(columns);
+    line(services, u"F001"_s, u"洗剪吹"_s, u"次"_s, 38, 1, 0.8, 30.4, u"007"_s);
+    line(services, u"F002"_s, u"焗油护理"_s, u"次"_s, 120, 1, 0.8, 96, u"012"_s);
+    data.setDataset(ServiceLinesDataset(), services);
+    Table products(columns);
+    line(products, u"C001"_s, u"洗发水"_s, u"瓶"_s, 68, 1, 1, 68, u"007"_s);
+    data.setDataset(ProductLinesDataset(), products);
     return data;
 }
 

@@ -164,20 +164,4 @@ std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromQuery(QSqlQuery &q
     return model;
 }
 
-std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromRows(const Rows &rows,
-                                                                   const QList<Column> &columns)
-{
-    auto model = std::make_unique<QStandardItemModel>(0, static_cast<int>(columns.size()));
-    for (int c = 0; c < columns.size(); ++c)
-        model->setHeaderData(c, Qt::Horizontal, columns.at(c).title);
-    for (const Row &row : rows) {
-        QList<QStandardItem *> items;
-        items.reserve(columns.size());
-        for (const Column &column : columns)
-            items << makeItem(row.value(column.key));
-        model->appendRow(items);
-    }
-    return model;
-}
-
 } // namespace velora

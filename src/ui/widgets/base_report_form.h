@@ -60,13 +60,6 @@ protected:
     // A null value stays null (an empty cell).
     static std::unique_ptr<QStandardItemModel> modelFromQuery(QSqlQuery &query,
                                                               const QStringList &titles = {});
-    struct Column
-    {
-        QString key;   // column name in the row
-        QString title; // caption in the grid
-    };
-    static std::unique_ptr<QStandardItemModel> modelFromRows(const Rows &rows,
-                                                             const QList<Column> &columns);
 
     UiContext &context() const { return m_ctx; }
     // Where a report puts conditions of its own; they appear before "查询".

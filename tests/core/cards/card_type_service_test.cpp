@@ -285,9 +285,9 @@ TEST(CardTypeService, ServiceChoicesByCategoryAndPinyin)
     c.addService(u"F3"_s, u"面部护理"_s, u"MBHL"_s, 99);
     c.addService(u"F4"_s, u"百分之百"_s, u"B%_"_s, 1);
 
-    const auto codes = [](const Rows &rows) {
+    const auto codes = [](const Table &rows) {
         QStringList out;
-        for (const Row &r : rows)
+        for (const Record &r : rows)
             out << r.value(u"BM"_s).toString();
         return out;
     };
@@ -300,7 +300,7 @@ TEST(CardTypeService, ServiceChoicesByCategoryAndPinyin)
     // Typed text is never a pattern.
     EXPECT_EQ(codes(c.service.services(QString(), u"%"_s)), QStringList{u"F4"_s});
 
-    const Rows categories = c.service.serviceCategories();
+    const Table categories = c.service.serviceCategories();
     ASSERT_FALSE(categories.isEmpty());
-    EXPECT_EQ(categories.first().value(u"BM"_s).toString(), u"L9"_s);
+    EXPECT_EQ(categories.record(0).value(u"BM"_s).toString(), u"L9"_s);
 }

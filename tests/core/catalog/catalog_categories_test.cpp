@@ -52,7 +52,7 @@ TEST(CatalogCategories, ChecksRunInOrderAndCodesAreUniqueAcrossBothKinds)
     EXPECT_EQ(services.proposeCode(), u"L6"_s);
     const SaveOutcome added = services.save({0, u" L6 "_s, u" 染发 "_s});
     ASSERT_TRUE(added.ok()) << added.status.message.toStdString();
-    const Row row =
+    const Record row =
         shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {added.id});
     EXPECT_EQ(row.value(u"BM"_s).toString(), u"L6"_s);
     EXPECT_EQ(row.value(u"NAME"_s).toString(), u"染发"_s);
