@@ -75,14 +75,14 @@ Result<qint64> CardItemDiscountService::save(const CardItemDiscount &d)
     }
 }
 
-Status CardItemDiscountService::remove(qint64 id)
+Result<void> CardItemDiscountService::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_CARD_ZK WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

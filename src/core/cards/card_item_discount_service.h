@@ -30,7 +30,7 @@ public:
     // type, a factor of 0 or less, and a second override of the same card
     // type for the same item (the cashier could not tell which one counts).
     Result<qint64> save(const CardItemDiscount &discount);
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

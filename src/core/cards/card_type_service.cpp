@@ -182,29 +182,29 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
     }
 }
 
-Status CardTypeService::saveCountedItem(qint64 id, int uses, double price)
+Result<void> CardTypeService::saveCountedItem(qint64 id, int uses, double price)
 {
     if (uses < 0)
-        return Status::refuse(u"可用次数不能小于0"_s, u"YC"_s);
+        return Result<void>::refuse(u"可用次数不能小于0"_s, u"YC"_s);
     if (RoundMoney(price, 6) < 0)
-        return Status::refuse(u"单次价格不能小于0"_s, u"JG"_s);
+        return Result<void>::refuse(u"单次价格不能小于0"_s, u"JG"_s);
     try {
         m_db.change(u"UPDATE BASE_CARD_JC SET YC = ?, JG = ? WHERE ID = ?"_s,
                     {uses, RoundMoney(price), id});
     } catch (const DbError &e) {
-        return Status::refuse(u"保存失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"保存失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status CardTypeService::removeCountedItem(qint64 id)
+Result<void> CardTypeService::removeCountedItem(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_CARD_JC WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 Table CardTypeService::serviceCategories() const

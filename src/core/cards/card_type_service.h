@@ -53,8 +53,8 @@ public:
     // from the service's list price); services already present are skipped.
     // Returns how many were added.
     Result<int> addCountedItems(const QString &code, const QStringList &serviceCodes);
-    Status saveCountedItem(qint64 id, int uses, double price);
-    Status removeCountedItem(qint64 id);
+    Result<void> saveCountedItem(qint64 id, int uses, double price);
+    Result<void> removeCountedItem(qint64 id);
 
     // What the counted-item chooser lists: service categories (newest code
     // first) and the services of one category ("" for all) whose pinyin code

@@ -50,21 +50,21 @@ bool CatalogCategories::isBaseCode(const QString &code)
     return c == u"1001" || c == u"1002" || c == u"1003" || c == u"1004" || c == u"1005";
 }
 
-Status CatalogCategories::canEdit(qint64 id) const
+Result<void> CatalogCategories::canEdit(qint64 id) const
 {
     const QString refused = u"基础信息不能修改"_s;
     if (id <= 0)
-        return Status::refuse(refused);
+        return Result<void>::refuse(refused);
     try {
         const std::optional<Category> c = load(id);
         if (!c)
-            return Status::refuse(u"该类别已不存在"_s);
+            return Result<void>::refuse(u"该类别已不存在"_s);
         if (isBaseCode(c->code))
-            return Status::refuse(refused);
+            return Result<void>::refuse(refused);
     } catch (const DbError &e) {
-        return Status::refuse(e.message());
+        return Result<void>::refuse(e.message());
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 SaveOutcome CatalogCategories::save(const Category &category)
@@ -116,14 +116,14 @@ SaveOutcome CatalogCategories::save(const Category &category)
     }
 }
 
-Status CatalogCategories::remove(qint64 id)
+Result<void> CatalogCategories::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_LB WHERE ID = ? AND FTYPE = ?"_s, {id, ftype()});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

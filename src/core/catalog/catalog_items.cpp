@@ -169,14 +169,14 @@ void CatalogItems::carryCodeChange(const QString &oldCode, const QString &newCod
                     {newCode, oldCode});
 }
 
-Status CatalogItems::remove(qint64 id)
+Result<void> CatalogItems::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM %1 WHERE ID = ?"_s.arg(table()), {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 Table CatalogItems::cardDiscounts(const QString &itemCode) const

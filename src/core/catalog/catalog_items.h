@@ -35,7 +35,7 @@ public:
     // members' counted uses) in the same transaction; sales and stock lines
     // keep the code they were written with.
     SaveOutcome save(const CatalogItem &item);
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
     // The per-card-type discount and points ratio of one item, newest first,
     // with the card type's name as CardType.

@@ -31,14 +31,14 @@ Result<qint64> PhoneBook::save(const PhoneEntry &entry)
     }
 }
 
-Status PhoneBook::remove(qint64 id)
+Result<void> PhoneBook::remove(qint64 id)
 {
     try {
         m_db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"), {id});
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

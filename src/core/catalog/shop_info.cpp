@@ -18,7 +18,7 @@ ShopDetails ShopInfo::load() const
     return d;
 }
 
-Status ShopInfo::save(const ShopDetails &d)
+Result<void> ShopInfo::save(const ShopDetails &d)
 {
     const QVariantList values{d.name, d.address, d.tel, d.fax, d.contact, d.email};
     try {
@@ -32,9 +32,9 @@ Status ShopInfo::save(const ShopDetails &d)
                         values);
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
     }
-    return Status::success(QStringLiteral("操作成功"));
+    return Result<void>::success(QStringLiteral("操作成功"));
 }
 
 } // namespace velora

@@ -91,14 +91,14 @@ SaveOutcome Suppliers::save(const Supplier &s)
     }
 }
 
-Status Suppliers::remove(qint64 id)
+Result<void> Suppliers::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_CJ WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

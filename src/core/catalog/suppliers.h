@@ -28,7 +28,7 @@ public:
     // when an edit changes the code). A changed code takes the products
     // supplied along; stock lines keep the code they were written with.
     SaveOutcome save(const Supplier &supplier);
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

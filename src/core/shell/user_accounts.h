@@ -72,7 +72,7 @@ public:
     // keeps the stored password. admin keeps its name and grants.
     Result<qint64> save(qint64 id, const UserAccountInput &input);
     // admin is refused with "系统设置无法删除".
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
     // The administrator authorisation: the password of admin or of an account
     // granted the user management node NC_1. The logged-in cashier's own

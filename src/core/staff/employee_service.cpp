@@ -176,14 +176,14 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
     }
 }
 
-Status EmployeeService::remove(qint64 id)
+Result<void> EmployeeService::remove(qint64 id)
 {
     try {
         m_db.change(u"DELETE FROM BASE_YG WHERE ID = ?"_s, {id});
     } catch (const DbError &e) {
-        return Status::refuse(u"删除失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora

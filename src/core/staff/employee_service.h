@@ -38,7 +38,7 @@ public:
 
     // References (sales lines, card log, attendance) are history and are not
     // checked, as before.
-    Status remove(qint64 id);
+    Result<void> remove(qint64 id);
 
 private:
     Database &m_db;

@@ -298,8 +298,8 @@ void CardTypeDiscountPage::deleteOverride()
         return;
     const qint64 id = m_overrides->item(row, CardTypeColumn)->data(IdRole).toLongLong();
     if (id != 0) {
-        const Status st = m_service.remove(id);
-        if (!st.ok) {
+        const Result<void> st = m_service.remove(id);
+        if (!st.ok()) {
             MessageBox::error(this, st.message);
             return;
         }

@@ -525,10 +525,10 @@ void TCardTypeSetForm::storeCountedRow(int row)
     const QTableWidgetItem *price = m_countedGrid->item(row, PriceColumn);
     if (!code || !uses || !price)
         return;
-    const Status st =
+    const Result<void> st =
         m_service.saveCountedItem(code->data(IdRole).toLongLong(), uses->data(Qt::EditRole).toInt(),
                                   price->data(Qt::EditRole).toDouble());
-    if (!st.ok) {
+    if (!st.ok()) {
         MessageBox::warn(this, st.message);
         loadCountedItems();
     }
@@ -631,9 +631,9 @@ void TCardTypeSetForm::deleteCountedItem()
         return;
     if (!MessageBox::ask(this, u"是否删除这条记录"_s))
         return;
-    const Status st = m_service.removeCountedItem(
+    const Result<void> st = m_service.removeCountedItem(
         m_countedGrid->item(row, ItemCodeColumn)->data(IdRole).toLongLong());
-    if (!st.ok) {
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }
@@ -649,9 +649,9 @@ void TCardTypeSetForm::savePointsSettings()
         local = LoadConfig(path);
         config = &local;
     }
-    const Status st =
+    const Result<void> st =
         SavePointsSettings(path, *config, m_perAmount->isChecked(), m_amountPerPoint->text());
-    if (!st.ok) {
+    if (!st.ok()) {
         MessageBox::warn(this, st.message);
         m_amountPerPoint->setFocus();
         return;

@@ -153,8 +153,8 @@ void TCatalogItemSetForm::addCategory()
 void TCatalogItemSetForm::editCategory()
 {
     const qint64 id = currentCategoryId();
-    const Status st = m_categories.canEdit(id);
-    if (!st.ok) {
+    const Result<void> st = m_categories.canEdit(id);
+    if (!st.ok()) {
         MessageBox::info(this, st.message);
         return;
     }
@@ -169,8 +169,8 @@ void TCatalogItemSetForm::deleteCategory()
         return;
     if (!MessageBox::ask(this, u"是否删除这条记录"_s))
         return;
-    const Status st = m_categories.remove(id);
-    if (!st.ok)
+    const Result<void> st = m_categories.remove(id);
+    if (!st.ok())
         MessageBox::error(this, st.message);
     // Its items stay, listed under the root without a category name.
     showAfresh();
@@ -186,7 +186,7 @@ bool TCatalogItemSetForm::openEditor(bool isAdd, const Record &current)
     return runItemEditor(isAdd ? 0 : current.value(u"ID"_s).toLongLong());
 }
 
-Status TCatalogItemSetForm::removeRow(const Record &current)
+Result<void> TCatalogItemSetForm::removeRow(const Record &current)
 {
     return m_items.remove(current.value(u"ID"_s).toLongLong());
 }

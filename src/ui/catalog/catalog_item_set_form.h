@@ -57,7 +57,7 @@ protected:
 
     TableCursor loadRows() override;
     bool openEditor(bool isAdd, const Record &current) override;
-    Status removeRow(const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
 
 private:
     void rebuildTree();

@@ -36,7 +36,7 @@ bool TProviderInfoListForm::openEditor(bool isAdd, const Record &current)
     return editor.exec() == QDialog::Accepted;
 }
 
-Status TProviderInfoListForm::removeRow(const Record &current)
+Result<void> TProviderInfoListForm::removeRow(const Record &current)
 {
     return m_suppliers.remove(current.value(u"ID"_s).toLongLong());
 }

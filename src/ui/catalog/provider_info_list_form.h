@@ -16,7 +16,7 @@ public:
 protected:
     TableCursor loadRows() override;
     bool openEditor(bool isAdd, const Record &current) override;
-    Status removeRow(const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
 
 private:
     Suppliers m_suppliers;

@@ -47,7 +47,7 @@ void TSysUserManagerForm::afterReload()
     m_addedId = 0;
 }
 
-Status TSysUserManagerForm::removeRow(const Record &current)
+Result<void> TSysUserManagerForm::removeRow(const Record &current)
 {
     return UserAccounts(context().db).remove(current.value(u"ID"_s).toLongLong());
 }

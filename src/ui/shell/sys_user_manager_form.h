@@ -14,7 +14,7 @@ public:
 protected:
     TableCursor loadRows() override;
     bool openEditor(bool isAdd, const Record &current) override;
-    Status removeRow(const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
     void afterReload() override;
 
 private:

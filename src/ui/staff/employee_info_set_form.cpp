@@ -80,7 +80,7 @@ bool TEmployeeInfoSetForm::openEditor(bool isAdd, const Record &current)
     return true;
 }
 
-Status TEmployeeInfoSetForm::removeRow(const Record &current)
+Result<void> TEmployeeInfoSetForm::removeRow(const Record &current)
 {
     return m_service.remove(current.value(u"ID"_s).toLongLong());
 }

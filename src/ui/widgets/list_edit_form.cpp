@@ -158,8 +158,8 @@ void TListEditForm::deleteRecord()
         return;
     if (!MessageBox::ask(this, QStringLiteral("是否删除这条记录")))
         return;
-    const Status st = removeRow(row);
-    if (!st.ok) {
+    const Result<void> st = removeRow(row);
+    if (!st.ok()) {
         MessageBox::error(this, st.message);
         return;
     }

@@ -77,7 +77,7 @@ protected:
     // Opens the editor; true when it stored something (the list is then reloaded).
     virtual bool openEditor(bool isAdd, const Record &current) = 0;
     // Deletes the row after the question was answered Yes.
-    virtual Status removeRow(const Record &current) = 0;
+    virtual Result<void> removeRow(const Record &current) = 0;
     // Column that identifies a row (kept across reloads).
     virtual QString keyColumn() const { return QStringLiteral("ID"); }
     // Called after every reload (footers, counts).

@@ -82,6 +82,6 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
     ASSERT_TRUE(zk.save(edit).ok());
     EXPECT_DOUBLE_EQ(zk.overrides(u"1001"_s, u"F1"_s)[0].FWZK, 0.75);
 
-    ASSERT_TRUE(zk.remove(*silver).ok);
+    ASSERT_TRUE(zk.remove(*silver).ok());
     EXPECT_EQ(zk.overrides(u"1001"_s, u"F1"_s).size(), 1);
 }

@@ -265,14 +265,14 @@ TEST(CardTypeService, CountedItemsSkipDuplicatesAndTakeTheListPrice)
     EXPECT_DOUBLE_EQ(items[1].JG, 0.0);
     EXPECT_EQ(items[2].JCXM, u"F3"_s);
 
-    ASSERT_TRUE(c.service.saveCountedItem(items[0].id, 10, 30).ok);
+    ASSERT_TRUE(c.service.saveCountedItem(items[0].id, 10, 30).ok());
     EXPECT_EQ(c.service.saveCountedItem(items[0].id, -1, 30).message, u"可用次数不能小于0"_s);
     EXPECT_EQ(c.service.saveCountedItem(items[0].id, 1, -0.5).message, u"单次价格不能小于0"_s);
     items = c.service.countedItems(code);
     EXPECT_EQ(items[0].YC, 10);
     EXPECT_DOUBLE_EQ(items[0].JG, 30);
 
-    ASSERT_TRUE(c.service.removeCountedItem(items[1].id).ok);
+    ASSERT_TRUE(c.service.removeCountedItem(items[1].id).ok());
     EXPECT_EQ(c.service.countedItems(code).size(), 2);
 }
 

@@ -84,7 +84,7 @@ TEST(CatalogCategories, TheRootAndTheDeliveredCategoriesCannotBeEdited)
 
     const SaveOutcome added = products.save({0, u"L6"_s, u"洗护"_s});
     ASSERT_TRUE(added.ok());
-    EXPECT_TRUE(products.canEdit(added.id).ok);
+    EXPECT_TRUE(products.canEdit(added.id).ok());
 }
 
 TEST(CatalogCategories, EditingKeepsOrChangesTheCodeAndRefusesATakenOne)
@@ -152,10 +152,10 @@ TEST(CatalogCategories, DeletingACategoryLeavesItsItemsWithTheirCode)
     Database &db = shop.db();
     CatalogCategories services(db, CategoryKind::Service);
     db.insert(u"INSERT INTO BASE_FW (BM, NAME, FLB) VALUES ('F1', '洗剪吹', '1002')"_s);
-    ASSERT_TRUE(services.remove(idOf(db, u"1002"_s)).ok);
+    ASSERT_TRUE(services.remove(idOf(db, u"1002"_s)).ok());
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = '1002'"_s), 0);
     EXPECT_EQ(db.scalar(u"SELECT FLB FROM BASE_FW"_s).toString(), u"1002"_s);
     // A product category is not reachable from the service tree.
-    ASSERT_TRUE(services.remove(idOf(db, u"1004"_s)).ok);
+    ASSERT_TRUE(services.remove(idOf(db, u"1004"_s)).ok());
     EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = '1004'"_s), 1);
 }

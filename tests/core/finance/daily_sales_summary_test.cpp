@@ -37,8 +37,8 @@ QString reportCsv(const Table &t)
 QString demoReport()
 {
     test::TempShop shop;
-    const Status st = demo::BuildDemoShop(shop.db(), QDateTime(QDate(2026, 12, 11), QTime(18, 0)));
-    EXPECT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = demo::BuildDemoShop(shop.db(), QDateTime(QDate(2026, 12, 11), QTime(18, 0)));
+    EXPECT_TRUE(st.ok()) << st.message.toStdString();
     return reportCsv(
         DailySalesSummary(shop.db(), ReportRange(QDate(2026, 12, 5), QDate(2026, 12, 10))));
 }

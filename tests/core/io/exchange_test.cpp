@@ -302,7 +302,7 @@ TEST(TableExchange, ExportWritesSheet2WithTheHeadersAndNaturalCellTypes)
     EXPECT_EQ(*r, 1);
 
     const test::XlsxContent x = test::ReadXlsx(path);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.sheetNames, QStringList{u"sheet2"_s});
     EXPECT_EQ(x.rowTexts(1),
               (QStringList{u"编码"_s, u"名称"_s, u"条码"_s, u"简拼"_s, u"产品类别"_s, u"计量单位"_s,

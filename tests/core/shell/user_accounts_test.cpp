@@ -286,8 +286,8 @@ TEST_F(UserAccountsTest, AdminCannotBeDeletedRenamedOrRegranted)
     const qint64 admin = adminId();
     const QString before = stored(admin).value(u"QX"_s).toString();
 
-    const Status del = accounts.remove(admin);
-    EXPECT_FALSE(del.ok);
+    const Result<void> del = accounts.remove(admin);
+    EXPECT_FALSE(del.ok());
     EXPECT_EQ(del.message, u"系统设置无法删除"_s);
     EXPECT_TRUE(stored(admin).contains(u"NAME"_s));
 
@@ -309,7 +309,7 @@ TEST_F(UserAccountsTest, AdminCannotBeDeletedRenamedOrRegranted)
 
     // Other accounts can be deleted.
     const qint64 clerk = add(u"clerk"_s, u"1"_s);
-    EXPECT_TRUE(accounts.remove(clerk).ok);
+    EXPECT_TRUE(accounts.remove(clerk).ok());
     EXPECT_TRUE(stored(clerk).isEmpty());
 }
 

@@ -557,8 +557,8 @@ TEST(Schema, PreparingAnUpToDateDatabaseChangesNothing)
     for (int n : before)
         EXPECT_GT(n, 0);
 
-    const Status again = PrepareDatabase(db);
-    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    const Result<void> again = PrepareDatabase(db);
+    EXPECT_TRUE(again.ok()) << again.message.toStdString();
     EXPECT_NO_THROW(MigrateSchema(db));
     EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
     EXPECT_EQ(counts(), before);
@@ -571,12 +571,12 @@ TEST(Schema, ReopeningTheFileKeepsSchemaAndSeed)
     {
         Database db;
         ASSERT_TRUE(db.open(file));
-        ASSERT_TRUE(PrepareDatabase(db).ok);
+        ASSERT_TRUE(PrepareDatabase(db).ok());
     }
     Database db;
     ASSERT_TRUE(db.open(file));
     EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
-    ASSERT_TRUE(PrepareDatabase(db).ok);
+    ASSERT_TRUE(PrepareDatabase(db).ok());
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_USER")), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_SHOP")), 1);
 }

@@ -213,7 +213,7 @@ TEST(EmployeeService, RemoveDeletesTheRowOnly)
     Staff s;
     const qint64 id = s.add(u"Y1"_s, u"张三"_s);
     s.add(u"Y2"_s, u"李四"_s);
-    ASSERT_TRUE(s.service.remove(id).ok);
+    ASSERT_TRUE(s.service.remove(id).ok());
     EXPECT_FALSE(s.service.find(id).has_value());
     EXPECT_EQ(s.service.list().rowCount(), 1);
 }

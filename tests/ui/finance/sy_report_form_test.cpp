@@ -50,8 +50,8 @@ QList<QStringList> shown(const QAbstractItemModel &m)
 TEST(TSyReportForm, DailySummaryShowsTheFiguresOfCore)
 {
     test::TempShop shop;
-    const Status st = demo::BuildDemoShop(shop.db(), shop.clock().now());
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = demo::BuildDemoShop(shop.db(), shop.clock().now());
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
     UiContext ctx{shop.db(), shop.clock(), shop.folder(), u"美丽发廊"_s, u"张三"_s, u"admin"_s};
     TSyReportForm form(ctx, TSyReportForm::Mode::DailySummary);
     form.show();

@@ -44,7 +44,7 @@ protected:
     ReceiptPrinting()
     {
         ctx.config = &config;
-        EXPECT_TRUE(EnsureDefaultTemplates(shop.folder()).ok);
+        EXPECT_TRUE(EnsureDefaultTemplates(shop.folder()).ok());
         shop.db().exec(u"UPDATE BASE_SHOP SET name = ?, daddr = ?, dtel = ?"_s,
                        {u"美丽发廊"_s, u"幸福路8号"_s, u"0571-12345678"_s});
         SetSetting(shop.db(), u"AD1"_s, u"欢迎再次光临"_s);
@@ -106,8 +106,8 @@ void expectSize(const QSizeF &actual, double width, double height)
 TEST_F(ReceiptPrinting, SaleReceiptHoldsShopSlipLinesAndTotals)
 {
     config.printNum = 1;
-    const Status printed = PrintReceipt(ctx, sale());
-    ASSERT_TRUE(printed.ok) << printed.message.toStdString();
+    const Result<void> printed = PrintReceipt(ctx, sale());
+    ASSERT_TRUE(printed.ok()) << printed.message.toStdString();
     ASSERT_EQ(test::pdfPageCount(pdf), 1);
     // The shipped template's own paper: 58 × 140 mm.
     const QList<QSizeF> sizes = pageSizes(pdf);
@@ -146,8 +146,8 @@ TEST_F(ReceiptPrinting, CopiesStubPageAndPaperFollowTheSettings)
     SetSetting(shop.db(), u"PaperHeight"_s, u"120"_s);
     SetSetting(shop.db(), u"LeftMargin"_s, QString()); // empty: 5 mm
 
-    const Status printed = PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db())));
-    ASSERT_TRUE(printed.ok) << printed.message.toStdString();
+    const Result<void> printed = PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db())));
+    ASSERT_TRUE(printed.ok()) << printed.message.toStdString();
     // customer page and staff stub, twice over
     ASSERT_EQ(test::pdfPageCount(pdf), 4);
     for (const QSizeF &size : pageSizes(pdf))
@@ -170,7 +170,7 @@ TEST_F(ReceiptPrinting, CopiesStubPageAndPaperFollowTheSettings)
     QFile::remove(pdf);
     SetSetting(shop.db(), u"PT_SY"_s, u"0"_s);
     SetSetting(shop.db(), u"PT_YG"_s, u"0"_s);
-    EXPECT_TRUE(PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db()))).ok);
+    EXPECT_TRUE(PrintReceipt(ctx, sale(ReceiptPageChoice::fromSettings(shop.db()))).ok());
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -183,14 +183,14 @@ TEST_F(ReceiptPrinting, CardAndPointsReceiptsFillTheirOwnTemplates)
     deposit.data.set(u"D_KNAME"_s, u"王丽"_s);
     deposit.data.set(u"D_CM"_s, u"500"_s);
     deposit.data.set(u"D_KYE"_s, u"856.6"_s);
-    ASSERT_TRUE(PrintReceipt(ctx, deposit).ok);
+    ASSERT_TRUE(PrintReceipt(ctx, deposit).ok());
     ReceiptPrinter::setRedirect(out.path() + u"/jf.pdf"_s);
     ReceiptJob gift{u"jf"_s, {}, {}}; // any spelling finds JF.json
     AddShopVariables(shop.db(), gift.data);
     gift.data.set(u"D_TITLE"_s, u"会员积分兑换单"_s);
     gift.data.set(u"DHSP"_s, u"护发精油"_s);
     gift.data.set(u"XHJF"_s, u"200"_s);
-    ASSERT_TRUE(PrintReceipt(ctx, gift).ok);
+    ASSERT_TRUE(PrintReceipt(ctx, gift).ok());
 
     const std::optional<QStringList> card = test::pdfPages(pdf);
     const std::optional<QStringList> points = test::pdfPages(out.path() + u"/jf.pdf"_s);
@@ -210,8 +210,8 @@ TEST_F(ReceiptPrinting, MissingOrBrokenTemplateIsReportedAndNothingPrinted)
 {
     const QString path = ReceiptTemplateStore(shop.folder()).find(u"sypt"_s);
     ASSERT_TRUE(QFile::remove(path));
-    Status st = PrintReceipt(ctx, sale());
-    EXPECT_FALSE(st.ok);
+    Result<void> st = PrintReceipt(ctx, sale());
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.startsWith(u"找不到小票模板文件："_s)) << st.message.toStdString();
     EXPECT_TRUE(st.message.contains(u"sypt.json"_s));
     EXPECT_FALSE(QFile::exists(pdf));
@@ -221,7 +221,7 @@ TEST_F(ReceiptPrinting, MissingOrBrokenTemplateIsReportedAndNothingPrinted)
     broken.write("{\"format\": \"velora-receipt\"");
     broken.close();
     st = PrintReceipt(ctx, sale());
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.startsWith(u"小票模板文件有误："_s)) << st.message.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 
@@ -230,7 +230,7 @@ TEST_F(ReceiptPrinting, MissingOrBrokenTemplateIsReportedAndNothingPrinted)
     TReceiptPreviewForm::setShowHook([&](TReceiptPreviewForm &) { ++shown; });
     st = PreviewReceipt(ctx, sale());
     TReceiptPreviewForm::setShowHook({});
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(shown, 0);
 }
 
@@ -239,8 +239,8 @@ TEST_F(ReceiptPrinting, WithoutADefaultPrinterTheReceiptIsRefusedNotLost)
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     ReceiptPrinter::setRedirect({});
-    const Status st = PrintReceipt(ctx, sale());
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = PrintReceipt(ctx, sale());
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message, u"没有设置默认打印机，小票未打印"_s);
 }
 
@@ -288,9 +288,9 @@ TEST_F(ReceiptPrinting, PreviewPrintsThroughTheDialogOrSavesAPdf)
         EXPECT_EQ(boxes.shown, QStringList{u"info:导出成功"_s});
         form.close();
     });
-    const Status st = PreviewReceipt(ctx, sale({true, true}));
+    const Result<void> st = PreviewReceipt(ctx, sale({true, true}));
     TReceiptPreviewForm::setShowHook({});
-    EXPECT_TRUE(st.ok) << st.message.toStdString();
+    EXPECT_TRUE(st.ok()) << st.message.toStdString();
     // The preview printed nothing to the receipt printer.
     EXPECT_FALSE(QFile::exists(pdf));
 }

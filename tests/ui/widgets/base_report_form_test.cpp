@@ -226,7 +226,7 @@ TEST(BaseReportForm, ExportProposesCaptionAndTodayAndWritesTheGrid)
     EXPECT_TRUE(proposals[0].endsWith(u"/销售报表_20261211.xlsx"_s)) << proposals[0].toStdString();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
     const test::XlsxContent x = test::ReadXlsx(target);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.rowTexts(1), (QStringList{u"单号"_s, u"日期"_s, u"金额"_s}));
     EXPECT_EQ(x.rowTexts(2), (QStringList{u"D2"_s, u"2026-12-11 00:00:00"_s, u"20.50"_s}));
     EXPECT_EQ(x.rows.size(), 3);

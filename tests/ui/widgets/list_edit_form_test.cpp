@@ -51,13 +51,13 @@ protected:
                                 {nextName, current.value(QStringLiteral("ID"))});
         return true;
     }
-    Status removeRow(const Record &current) override
+    Result<void> removeRow(const Record &current) override
     {
         if (failDelete)
-            return Status::refuse(QStringLiteral("不能删除"));
+            return Result<void>::refuse(QStringLiteral("不能删除"));
         context().db.change(QStringLiteral("DELETE FROM BASE_TEL WHERE ID = ?"),
                             {current.value(QStringLiteral("ID"))});
-        return Status::success();
+        return Result<void>::success();
     }
 };
 
@@ -161,7 +161,7 @@ protected:
                             {current.value(QStringLiteral("ID"))});
         return true;
     }
-    Status removeRow(const Record &) override { return Status::success(); }
+    Result<void> removeRow(const Record &) override { return Result<void>::success(); }
 };
 
 void addPhones(Database &db, int count)
@@ -219,7 +219,7 @@ TEST(ListEditForm, ALongListReadsOnAsNeededAndSurvivesAWriteWhileReading)
     const QString file = f.shop.path(QStringLiteral("list.xlsx"));
     ASSERT_TRUE(ExportGridToFile(w.grid(), file, &w));
     const test::XlsxContent x = test::ReadXlsx(file);
-    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
     EXPECT_EQ(x.rows.size(), 1 + 1004);
     EXPECT_EQ(x.rowTexts(1005), (QStringList{QStringLiteral("外"), QStringLiteral("1004")}));
 }
