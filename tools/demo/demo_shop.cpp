@@ -364,7 +364,7 @@ struct Builder
 
     CardTypeInfo cardInfo(const QString &code)
     {
-        const Row r =
+        const Record r =
             db.row(QStringLiteral("SELECT LB, VM, ZSJF, FWZK, CPZK, FWJF, CPJF, KKTC, CKTC "
                                   "FROM BASE_CARD WHERE BM = ?"),
                    {code});
@@ -421,10 +421,10 @@ struct Builder
         m.balance = deposit;
         m.points = info.pointsOnIssue;
         if (m.kind == Code::CountedCard) {
-            const Rows items = db.rows(
+            const Table items = db.table(
                 QStringLiteral("SELECT JCXM, YC FROM BASE_CARD_JC WHERE BM = ? ORDER BY ID"),
                 {m.cardType});
-            for (const Row &it : items)
+            for (const Record &it : items)
                 m.uses.insert(it.value(QStringLiteral("JCXM")).toString(),
                               it.value(QStringLiteral("YC")).toInt());
         }
@@ -557,7 +557,7 @@ struct Builder
     // discounts; a per-item rule of the card type wins over its general one.
     LineRate memberRate(const Member &m, bool product, const QString &code)
     {
-        const Row item =
+        const Record item =
             db.row(product ? QStringLiteral("SELECT FDZ, FJF FROM BASE_CP WHERE BM = ?")
                            : QStringLiteral("SELECT FDZ, FJF FROM BASE_FW WHERE BM = ?"),
                    {code});
@@ -567,7 +567,7 @@ struct Builder
         if (item.value(QStringLiteral("FDZ")).toInt() != 1)
             return rate;
         rate.factor = product ? m.discountProduct : m.discountService;
-        const Row own =
+        const Record own =
             db.row(QStringLiteral("SELECT FWZK, FWJF FROM BASE_CARD_ZK WHERE KBM = ? AND "
                                   "XMLB = ? AND XMBM = ? ORDER BY ID DESC LIMIT 1"),
                    {m.cardType, product ? Code::ProductLine : Code::ServiceLine, code});

@@ -38,7 +38,7 @@ QString checkSql(const QString &where)
                                                    credited, FenSql(u"D.M_HY"_s), opened, where);
 }
 
-LedgerCheck fromRow(const Row &r)
+LedgerCheck fromRow(const Record &r)
 {
     LedgerCheck c;
     c.memberCode = r.value(u"BM"_s).toString();
@@ -63,7 +63,7 @@ std::optional<LedgerCheck> CheckMemberLedger(Database &db, const QString &cardNo
 {
     if (cardNo.isEmpty())
         return std::nullopt;
-    const Row r = db.row(checkSql(u"WHERE K.CARDNO = ?"_s), {cardNo});
+    const Record r = db.row(checkSql(u"WHERE K.CARDNO = ?"_s), {cardNo});
     if (r.isEmpty())
         return std::nullopt;
     return fromRow(r);
@@ -72,7 +72,7 @@ std::optional<LedgerCheck> CheckMemberLedger(Database &db, const QString &cardNo
 QVector<LedgerCheck> FindLedgerDisagreements(Database &db)
 {
     QVector<LedgerCheck> out;
-    for (const Row &r : db.rows(checkSql(QString()))) {
+    for (const Record &r : db.table(checkSql(QString()))) {
         LedgerCheck c = fromRow(r);
         if (!c.agrees())
             out.push_back(std::move(c));

@@ -4,10 +4,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
 
-Rows CardItemDiscountService::items(const QString &xmlb) const
+Table CardItemDiscountService::items(const QString &xmlb) const
 {
     const QString table = xmlb == Product ? u"BASE_CP"_s : u"BASE_FW"_s;
-    return m_db.rows(u"SELECT ID, BM, NAME FROM %1 ORDER BY BM"_s.arg(table));
+    return m_db.table(u"SELECT ID, BM, NAME FROM %1 ORDER BY BM"_s.arg(table));
 }
 
 QVector<CardItemDiscount> CardItemDiscountService::overrides(const QString &xmlb,

@@ -20,7 +20,7 @@ public:
     explicit CardItemDiscountService(Database &db) : m_db(db) {}
 
     // The items of one class to choose from: BM and NAME, by code.
-    Rows items(const QString &xmlb) const;
+    Table items(const QString &xmlb) const;
     // The overrides of one item, newest first.
     QVector<CardItemDiscount> overrides(const QString &xmlb, const QString &xmbm) const;
     // A new override as "增加" starts it: factor 1, rate 0, no card type yet.

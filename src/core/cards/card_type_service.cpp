@@ -10,7 +10,7 @@ namespace velora {
 
 namespace {
 
-CardType fromRow(const Row &r)
+CardType fromRow(const Record &r)
 {
     CardType t;
     t.BM = r.value(u"BM"_s).toString();
@@ -30,20 +30,20 @@ CardType fromRow(const Row &r)
 
 } // namespace
 
-Rows CardTypeService::list() const
+Table CardTypeService::list() const
 {
-    return m_db.rows(u"SELECT BASE_CARD.*, %1 AS LB_C FROM BASE_CARD ORDER BY ID"_s.arg(
+    return m_db.table(u"SELECT BASE_CARD.*, %1 AS LB_C FROM BASE_CARD ORDER BY ID"_s.arg(
         Dictionary::NameSql(Dict::CardCategory, u"BASE_CARD.LB"_s)));
 }
 
-Rows CardTypeService::enabled() const
+Table CardTypeService::enabled() const
 {
-    return m_db.rows(u"SELECT * FROM BASE_CARD WHERE KCST = 1 ORDER BY BM ASC"_s);
+    return m_db.table(u"SELECT * FROM BASE_CARD WHERE KCST = 1 ORDER BY BM ASC"_s);
 }
 
 std::optional<CardType> CardTypeService::find(const QString &code) const
 {
-    const Row r = m_db.row(u"SELECT * FROM BASE_CARD WHERE BM = ?"_s, {code});
+    const Record r = m_db.row(u"SELECT * FROM BASE_CARD WHERE BM = ?"_s, {code});
     if (r.isEmpty())
         return std::nullopt;
     return fromRow(r);
@@ -162,7 +162,7 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
                 u"SELECT ID FROM BASE_CARD_JC WHERE BM = ? AND JCXM = ?"_s, {code, service});
             if (present.isValid())
                 continue;
-            const Row fw = m_db.row(u"SELECT FJG FROM BASE_FW WHERE BM = ?"_s, {service});
+            const Record fw = m_db.row(u"SELECT FJG FROM BASE_FW WHERE BM = ?"_s, {service});
             if (fw.isEmpty())
                 continue; // gone since the list was read
             const Money price = Money::fromDb(fw.value(u"FJG"_s));
@@ -202,12 +202,12 @@ Result<void> CardTypeService::removeCountedItem(qint64 id)
     return Result<void>::success();
 }
 
-Rows CardTypeService::serviceCategories() const
+Table CardTypeService::serviceCategories() const
 {
-    return m_db.rows(u"SELECT BM, NAME FROM BASE_LB WHERE FTYPE = 2 ORDER BY BM DESC"_s);
+    return m_db.table(u"SELECT BM, NAME FROM BASE_LB WHERE FTYPE = 2 ORDER BY BM DESC"_s);
 }
 
-Rows CardTypeService::services(const QString &category, const QString &pinyin) const
+Table CardTypeService::services(const QString &category, const QString &pinyin) const
 {
     QString sql =
         u"SELECT BASE_FW.ID, BASE_FW.BM, BASE_FW.NAME, BASE_FW.FPY, "
@@ -226,7 +226,7 @@ Rows CardTypeService::services(const QString &category, const QString &pinyin) c
         values << typed;
     }
     sql += u" ORDER BY BASE_FW.BM DESC"_s;
-    return m_db.rows(sql, values);
+    return m_db.table(sql, values);
 }
 
 } // namespace velora

@@ -25,9 +25,9 @@ public:
     explicit CardTypeService(Database &db) : m_db(db) {}
 
     // Every card type in the order they were created, with the kind's name as LB_C.
-    Rows list() const;
+    Table list() const;
     // The types offered where a card type is chosen: enabled ones, by code.
-    Rows enabled() const;
+    Table enabled() const;
     std::optional<CardType> find(const QString &code) const;
 
     // A new type as "新建" starts it: proposed code "H" + n, stored-value,
@@ -59,8 +59,8 @@ public:
     // What the counted-item chooser lists: service categories (newest code
     // first) and the services of one category ("" for all) whose pinyin code
     // contains `pinyin` anywhere, newest code first.
-    Rows serviceCategories() const;
-    Rows services(const QString &category, const QString &pinyin) const;
+    Table serviceCategories() const;
+    Table services(const QString &category, const QString &pinyin) const;
 
 private:
     Database &m_db;

@@ -9,7 +9,7 @@ namespace velora {
 
 namespace {
 
-Category categoryFrom(const Row &r)
+Category categoryFrom(const Record &r)
 {
     return {r.value(u"ID"_s).toLongLong(), r.value(u"BM"_s).toString(),
             r.value(u"NAME"_s).toString()};
@@ -20,19 +20,19 @@ Category categoryFrom(const Row &r)
 QVector<Category> CatalogCategories::list(Qt::SortOrder order) const
 {
     QVector<Category> out;
-    const Rows rows =
-        m_db.rows(order == Qt::DescendingOrder
-                      ? u"SELECT ID, BM, NAME FROM BASE_LB WHERE FTYPE = ? ORDER BY BM DESC"_s
-                      : u"SELECT ID, BM, NAME FROM BASE_LB WHERE FTYPE = ? ORDER BY BM ASC"_s,
-                  {ftype()});
-    for (const Row &r : rows)
+    const Table rows =
+        m_db.table(order == Qt::DescendingOrder
+                       ? u"SELECT ID, BM, NAME FROM BASE_LB WHERE FTYPE = ? ORDER BY BM DESC"_s
+                       : u"SELECT ID, BM, NAME FROM BASE_LB WHERE FTYPE = ? ORDER BY BM ASC"_s,
+                   {ftype()});
+    for (const Record &r : rows)
         out.push_back(categoryFrom(r));
     return out;
 }
 
 std::optional<Category> CatalogCategories::load(qint64 id) const
 {
-    const Row r =
+    const Record r =
         m_db.row(u"SELECT ID, BM, NAME FROM BASE_LB WHERE ID = ? AND FTYPE = ?"_s, {id, ftype()});
     if (r.isEmpty())
         return std::nullopt;

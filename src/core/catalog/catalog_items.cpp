@@ -27,7 +27,7 @@ QString CatalogItems::itemClass() const
     return m_kind == ItemKind::Service ? u"1001"_s : u"1002"_s;
 }
 
-Rows CatalogItems::list(const std::optional<QString> &categoryCode) const
+Table CatalogItems::list(const std::optional<QString> &categoryCode) const
 {
     // Table names and category kinds are our own constants, never input.
     const int ftype = m_kind == ItemKind::Service ? 2 : 1;
@@ -38,15 +38,15 @@ Rows CatalogItems::list(const std::optional<QString> &categoryCode) const
                       .arg(table());
     if (categoryCode) {
         sql += u" WHERE FLB = ? ORDER BY BM DESC"_s;
-        return m_db.rows(sql, {*categoryCode});
+        return m_db.table(sql, {*categoryCode});
     }
     sql += u" ORDER BY BM DESC"_s;
-    return m_db.rows(sql);
+    return m_db.table(sql);
 }
 
 std::optional<CatalogItem> CatalogItems::load(qint64 id) const
 {
-    const Row r = m_db.row(u"SELECT * FROM %1 WHERE ID = ?"_s.arg(table()), {id});
+    const Record r = m_db.row(u"SELECT * FROM %1 WHERE ID = ?"_s.arg(table()), {id});
     if (r.isEmpty())
         return std::nullopt;
     CatalogItem it;
@@ -185,12 +185,12 @@ Result<void> CatalogItems::remove(qint64 id)
     return Result<void>::success();
 }
 
-Rows CatalogItems::cardDiscounts(const QString &itemCode) const
+Table CatalogItems::cardDiscounts(const QString &itemCode) const
 {
-    return m_db.rows(u"SELECT BASE_CARD_ZK.*, (SELECT NAME FROM BASE_CARD WHERE BASE_CARD.BM = "
-                     "BASE_CARD_ZK.KBM) AS CardType FROM BASE_CARD_ZK WHERE XMLB = ? AND XMBM = ? "
-                     "ORDER BY ID DESC"_s,
-                     {itemClass(), itemCode});
+    return m_db.table(u"SELECT BASE_CARD_ZK.*, (SELECT NAME FROM BASE_CARD WHERE BASE_CARD.BM = "
+                      "BASE_CARD_ZK.KBM) AS CardType FROM BASE_CARD_ZK WHERE XMLB = ? AND XMBM = ? "
+                      "ORDER BY ID DESC"_s,
+                      {itemClass(), itemCode});
 }
 
 } // namespace velora

@@ -23,7 +23,7 @@ public:
 
     // Every column plus FDW_C (unit name) and FLB_C (category name), codes
     // descending; with a category code only the items of that category.
-    Rows list(const std::optional<QString> &categoryCode = std::nullopt) const;
+    Table list(const std::optional<QString> &categoryCode = std::nullopt) const;
     std::optional<CatalogItem> load(qint64 id) const;
     // "F" or "P" + number; see ProposeCode.
     QString proposeCode() const;
@@ -38,7 +38,7 @@ public:
 
     // The per-card-type discount and points ratio of one item, newest first,
     // with the card type's name as CardType.
-    Rows cardDiscounts(const QString &itemCode) const;
+    Table cardDiscounts(const QString &itemCode) const;
 
 private:
     QString table() const;

@@ -7,7 +7,8 @@ namespace velora {
 QVector<PhoneEntry> PhoneBook::entries() const
 {
     QVector<PhoneEntry> list;
-    for (const Row &r : m_db.rows(QStringLiteral("SELECT ID, NAME, TEL FROM BASE_TEL ORDER BY ID")))
+    for (const Record &r :
+         m_db.table(QStringLiteral("SELECT ID, NAME, TEL FROM BASE_TEL ORDER BY ID")))
         list.push_back({r.value(QStringLiteral("ID")).toLongLong(),
                         r.value(QStringLiteral("NAME")).toString(),
                         r.value(QStringLiteral("TEL")).toString()});

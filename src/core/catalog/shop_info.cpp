@@ -6,7 +6,7 @@ namespace velora {
 
 ShopDetails ShopInfo::load() const
 {
-    const Row r = m_db.row(
+    const Record r = m_db.row(
         QStringLiteral("SELECT name, daddr, dtel, dfax, dlxr, demail FROM BASE_SHOP LIMIT 1"));
     ShopDetails d;
     d.name = r.value(QStringLiteral("name")).toString();

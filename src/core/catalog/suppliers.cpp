@@ -8,14 +8,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
 
-Rows Suppliers::list() const
+Table Suppliers::list() const
 {
-    return m_db.rows(u"SELECT * FROM BASE_CJ ORDER BY ID ASC"_s);
+    return m_db.table(u"SELECT * FROM BASE_CJ ORDER BY ID ASC"_s);
 }
 
 std::optional<Supplier> Suppliers::load(qint64 id) const
 {
-    const Row r = m_db.row(u"SELECT * FROM BASE_CJ WHERE ID = ?"_s, {id});
+    const Record r = m_db.row(u"SELECT * FROM BASE_CJ WHERE ID = ?"_s, {id});
     if (r.isEmpty())
         return std::nullopt;
     Supplier s;

@@ -17,7 +17,7 @@ public:
     Suppliers(Database &db, const Clock &clock) : m_db(db), m_clock(clock) {}
 
     // Every supplier in the order they were added.
-    Rows list() const;
+    Table list() const;
     std::optional<Supplier> load(qint64 id) const;
     // "C" + number; see ProposeCode.
     QString proposeCode() const;

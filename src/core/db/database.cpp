@@ -55,6 +55,8 @@ bool Database::open(const QString &fileName, QString *error)
 
 void Database::close()
 {
+    // Open cursors keep the rows they have not handed out yet.
+    settleCursors();
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -92,40 +94,52 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values)
     return {};
 }
 
-Row Database::row(const QString &sql, const QVariantList &values)
+Record Database::row(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = exec(sql, values);
-    Row r;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            r.insert(rec.fieldName(i), q.value(i));
+    if (!q.next())
+        return {};
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    QVector<QVariant> row;
+    names.reserve(rec.count());
+    row.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i);
+        row << q.value(i);
     }
-    return r;
+    return Record(QSharedPointer<const TableColumns>::create(std::move(names)), std::move(row));
 }
 
-Rows Database::rows(const QString &sql, const QVariantList &values)
+Table Database::table(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql, values);
-    Rows out;
-    const QSqlRecord rec = q.record();
-    while (q.next()) {
-        Row r;
-        for (int i = 0; i < rec.count(); ++i)
-            r.insert(rec.fieldName(i), q.value(i));
-        out.push_back(r);
-    }
-    return out;
+    return cursor(sql, values).fetchAll();
+}
+
+TableCursor Database::cursor(const QString &sql, const QVariantList &values)
+{
+    return TableCursor(*this, exec(sql, values));
+}
+
+void Database::settleCursors()
+{
+    // settle() ends the statement, which takes the cursor off the list.
+    while (!m_cursors.isEmpty())
+        m_cursors.constLast()->settle();
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &values)
 {
+    if (m_depth == 0)
+        settleCursors();
     QSqlQuery q = exec(sql, values);
     return q.lastInsertId().toLongLong();
 }
 
 int Database::change(const QString &sql, const QVariantList &values)
 {
+    if (m_depth == 0)
+        settleCursors();
     QSqlQuery q = exec(sql, values);
     return q.numRowsAffected();
 }
@@ -143,10 +157,12 @@ void Database::setUserVersion(int version)
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        settleCursors();
         exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    }
     ++m_depth;
 }
 

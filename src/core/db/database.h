@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/db/record.h"
+#include "core/db/table.h"
+#include "core/db/table_cursor.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
-#include <QVector>
 
 #include <stdexcept>
 
@@ -25,9 +28,6 @@ public:
 private:
     QString m_message;
 };
-
-using Row = QVariantMap;
-using Rows = QVector<Row>;
 
 // The one connection of a program run. Every statement is prepared and takes
 // its values as bound parameters; user text never becomes SQL text.
@@ -51,9 +51,13 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
-    // First row (column names as keys), empty when there is none.
-    Row row(const QString &sql, const QVariantList &values = {});
-    Rows rows(const QString &sql, const QVariantList &values = {});
+    // First row, or an empty record when there is none.
+    Record row(const QString &sql, const QVariantList &values = {});
+    // Every row of the result.
+    Table table(const QString &sql, const QVariantList &values = {});
+    // The rows as they are asked for, for lists that may be long. See
+    // TableCursor for what happens to an open cursor when a write starts.
+    TableCursor cursor(const QString &sql, const QVariantList &values = {});
     // exec() for INSERT; returns the new row's ID.
     qint64 insert(const QString &sql, const QVariantList &values = {});
     // exec() for UPDATE/DELETE; returns the number of rows changed.
@@ -65,16 +69,27 @@ public:
     QSqlDatabase &connection() { return m_db; }
 
     // Transaction nesting: the outermost level uses BEGIN, inner levels savepoints.
+    // Writes outside a transaction go through insert() or change(): those and
+    // the outermost begin() first settle the open cursors (see TableCursor).
     void begin();
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    int openCursorCount() const { return static_cast<int>(m_cursors.size()); }
+
 private:
+    friend class TableCursor; // registers itself while its statement is open
+
+    // Before this connection starts writing, no statement may hold an old
+    // read snapshot.
+    void settleCursors();
+
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_fileName;
     int m_depth = 0;
+    QList<TableCursor *> m_cursors;
 };
 
 // Rolls back everything since construction unless commit() was called.

@@ -18,18 +18,6 @@ QString key(const QString &name)
     return name.trimmed().toLower();
 }
 
-QVariant column(const Row &row, const QString &name)
-{
-    const auto exact = row.constFind(name);
-    if (exact != row.constEnd())
-        return exact.value();
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return {};
-}
-
 // "0.00" → 2 decimals, "0" → 0; anything else is not a number format.
 int decimalsOf(const QString &format)
 {
@@ -89,12 +77,12 @@ QStringList ReceiptData::variableNames() const
     return names;
 }
 
-void ReceiptData::setDataset(const QString &name, Rows rows)
+void ReceiptData::setDataset(const QString &name, Table rows)
 {
     m_datasets.insert(key(name), std::move(rows));
 }
 
-Rows ReceiptData::dataset(const QString &name) const
+Table ReceiptData::dataset(const QString &name) const
 {
     return m_datasets.value(key(name));
 }
@@ -139,8 +127,8 @@ QString ReceiptData::field(const QString &expression, const QString &dataset, in
         const QString columnName = name.mid(dot + 1).trimmed();
         const auto rows = m_datasets.constFind(key(set));
         if (rows != m_datasets.constEnd() && !rows->isEmpty()) {
-            const bool inBand = key(set) == key(dataset) && row >= 0 && row < rows->size();
-            text = textOf(column(rows->at(inBand ? row : 0), columnName));
+            const bool inBand = key(set) == key(dataset) && row >= 0 && row < rows->rowCount();
+            text = textOf(rows->value(inBand ? row : 0, columnName));
         }
     }
     return format.isEmpty() ? text : formatted(text, format);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/table.h"
 
 #include <QHash>
 #include <QString>
@@ -9,8 +9,8 @@
 namespace velora {
 
 // What a receipt is filled with: named variables (D_NAME, D_DNO, …) and line
-// datasets (frxdbdtstXS_CPS, …), each a list of rows keyed by column name.
-// Names are looked up without regard to case.
+// datasets (frxdbdtstXS_CPS, …), each a table of lines. Names of variables,
+// datasets and columns are looked up without regard to case.
 class ReceiptData
 {
 public:
@@ -20,9 +20,9 @@ public:
     bool contains(const QString &name) const;
     QStringList variableNames() const;
 
-    void setDataset(const QString &name, Rows rows);
+    void setDataset(const QString &name, Table rows);
     // No rows when the dataset was never set.
-    Rows dataset(const QString &name) const;
+    Table dataset(const QString &name) const;
 
     // `text` with every field replaced:
     //   ${NAME}             a variable
@@ -42,7 +42,7 @@ private:
 
     QHash<QString, QString> m_variables; // key: lower-case name
     QHash<QString, QString> m_variableNames;
-    QHash<QString, Rows> m_datasets; // key: lower-case name
+    QHash<QString, Table> m_datasets; // key: lower-case name
 };
 
 } // namespace velora

@@ -62,7 +62,7 @@ QVector<ReceiptField> ReceiptDatasetFields()
 
 void AddShopVariables(Database &db, ReceiptData &data)
 {
-    const Row shop = db.row(u"SELECT name, daddr, dtel FROM BASE_SHOP LIMIT 1"_s);
+    const Record shop = db.row(u"SELECT name, daddr, dtel FROM BASE_SHOP LIMIT 1"_s);
     data.set(u"D_NAME"_s, shop.value(u"name"_s).toString());
     data.set(u"D_ADDR"_s, shop.value(u"daddr"_s).toString());
     data.set(u"D_TEL"_s, shop.value(u"dtel"_s).toString());
@@ -108,32 +108,27 @@ ReceiptData SampleReceiptData(const QDateTime &now)
 
     // Lines as a slip stores them (REAL yuan and factor); the sums printed
     // above them are those of the lines.
+    const QStringList columns = {u"BM"_s,      u"CP_NAME"_s, u"CP_DW_C"_s, u"CP_JG"_s,
+                                 u"CP_COU"_s,  u"CP_YH"_s,   u"CP_HJ"_s,   u"TC_MAN1"_s,
+                                 u"TC_MAN2"_s, u"TC_MAN3"_s, u"JCXF"_s};
     Money listed;
     Money total;
-    auto line = [&](const QString &bm, const QString &name, const QString &unit, Money price,
-                    int count, const QString &factorText, const QString &staff) {
+    auto line = [&](Table &lines, const QString &bm, const QString &name, const QString &unit,
+                    Money price, int count, const QString &factorText, const QString &staff) {
         const Rate factor = *Rate::parse(factorText);
         const Money lineTotal = SalesLineTotal(count, price, factor);
         listed += price.times(count);
         total += lineTotal;
-        return Row{{u"BM"_s, bm},
-                   {u"CP_NAME"_s, name},
-                   {u"CP_DW_C"_s, unit},
-                   {u"CP_JG"_s, price.toDb()},
-                   {u"CP_COU"_s, count},
-                   {u"CP_YH"_s, factor.toDb()},
-                   {u"CP_HJ"_s, lineTotal.toDb()},
-                   {u"TC_MAN1"_s, staff},
-                   {u"TC_MAN2"_s, QString()},
-                   {u"TC_MAN3"_s, QString()},
-                   {u"JCXF"_s, u"0"_s}};
+        lines.appendRow({bm, name, unit, price.toDb(), count, factor.toDb(), lineTotal.toDb(),
+                         staff, QString(), QString(), u"0"_s});
     };
-    data.setDataset(
-        ServiceLinesDataset(),
-        {line(u"F001"_s, u"洗剪吹"_s, u"次"_s, Money::fromYuan(38), 1, u"0.8"_s, u"007"_s),
-         line(u"F002"_s, u"焗油护理"_s, u"次"_s, Money::fromYuan(120), 1, u"0.8"_s, u"012"_s)});
-    data.setDataset(ProductLinesDataset(), {line(u"C001"_s, u"洗发水"_s, u"瓶"_s,
-                                                 Money::fromYuan(68), 1, u"1"_s, u"007"_s)});
+    Table services(columns);
+    line(services, u"F001"_s, u"洗剪吹"_s, u"次"_s, Money::fromYuan(38), 1, u"0.8"_s, u"007"_s);
+    line(services, u"F002"_s, u"焗油护理"_s, u"次"_s, Money::fromYuan(120), 1, u"0.8"_s, u"012"_s);
+    data.setDataset(ServiceLinesDataset(), services);
+    Table products(columns);
+    line(products, u"C001"_s, u"洗发水"_s, u"瓶"_s, Money::fromYuan(68), 1, u"1"_s, u"007"_s);
+    data.setDataset(ProductLinesDataset(), products);
     data.set(u"D_ZJ"_s, listed.toDisplay());
     data.set(u"D_HJ"_s, total.toDisplay());
     data.set(u"D_HY"_s, total.toDisplay());

@@ -75,7 +75,7 @@ void layOutPage(const ReceiptTemplate &tmpl, int pageIndex, const ReceiptData &d
             builder.place(band, b, data, -1);
             continue;
         }
-        const qsizetype rows = data.dataset(band.dataset).size();
+        const qsizetype rows = data.dataset(band.dataset).rowCount();
         for (int r = 0; r < rows; ++r)
             builder.place(band, b, data, r);
     }

@@ -14,7 +14,7 @@ std::optional<double> setting(Database &db, const QString &item, bool positive)
 {
     // Whether the row exists matters: a shop that never saved its paper
     // settings prints on the template's own paper.
-    const Row row = db.row(u"SELECT SVAL FROM BASE_SET WHERE ITEMS = ?"_s, {item});
+    const Record row = db.row(u"SELECT SVAL FROM BASE_SET WHERE ITEMS = ?"_s, {item});
     if (row.isEmpty())
         return std::nullopt;
     bool ok = false;

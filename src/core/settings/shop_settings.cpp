@@ -14,9 +14,9 @@ QString GetSetting(Database &db, const QString &item)
 
 void SetSetting(Database &db, const QString &item, const QString &value)
 {
-    db.exec(QStringLiteral("INSERT INTO BASE_SET (ITEMS, SVAL) VALUES (?, ?) "
-                           "ON CONFLICT(ITEMS) DO UPDATE SET SVAL = excluded.SVAL"),
-            {item, value});
+    db.change(QStringLiteral("INSERT INTO BASE_SET (ITEMS, SVAL) VALUES (?, ?) "
+                             "ON CONFLICT(ITEMS) DO UPDATE SET SVAL = excluded.SVAL"),
+              {item, value});
 }
 
 } // namespace velora

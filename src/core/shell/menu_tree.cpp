@@ -13,11 +13,11 @@ QVector<MenuNode> load(Database &db, int parentId, const QString &flag, const QS
 {
     QVector<MenuNode> out;
     // flag and order are one of our own column names, never input.
-    const Rows rows = db.rows(QStringLiteral("SELECT ID, fcNodeId, fcMenuCaption FROM BASE_DTQX "
-                                             "WHERE %1 <> 0 AND fcParentId = ? ORDER BY %2")
-                                  .arg(flag, order),
-                              {parentId});
-    for (const Row &r : rows) {
+    const Table rows = db.table(QStringLiteral("SELECT ID, fcNodeId, fcMenuCaption FROM BASE_DTQX "
+                                               "WHERE %1 <> 0 AND fcParentId = ? ORDER BY %2")
+                                    .arg(flag, order),
+                                {parentId});
+    for (const Record &r : rows) {
         MenuNode n;
         n.id = r.value(QStringLiteral("ID")).toInt();
         if (seen.contains(n.id))

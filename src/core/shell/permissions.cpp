@@ -32,7 +32,7 @@ QString FormatGrants(const QVector<int> &ids)
 bool CheckPermission(Database &db, const QString &loginName, const QString &nodeKey)
 {
     try {
-        const Row node =
+        const Record node =
             db.row(QStringLiteral("SELECT ID, fbEnabled FROM BASE_DTQX WHERE fcNodeId = ? LIMIT 1"),
                    {nodeKey});
         if (node.isEmpty())

@@ -70,18 +70,18 @@ bool UserAccounts::isAdmin(const QString &loginName)
     return loginName == adminLoginName();
 }
 
-Rows UserAccounts::listRows() const
+Table UserAccounts::listRows() const
 {
-    return m_db.rows(QStringLiteral("SELECT U.ID, U.NAME, "
-                                    "(SELECT NAME FROM BASE_YG WHERE BM = U.UID) AS YG_NAME, "
-                                    "%1 AS DEPT_NAME, U.UMEMO "
-                                    "FROM BASE_USER U ORDER BY U.ID")
-                         .arg(Dictionary::NameSql(Dict::Department, QStringLiteral("U.BM"))));
+    return m_db.table(QStringLiteral("SELECT U.ID, U.NAME, "
+                                     "(SELECT NAME FROM BASE_YG WHERE BM = U.UID) AS YG_NAME, "
+                                     "%1 AS DEPT_NAME, U.UMEMO "
+                                     "FROM BASE_USER U ORDER BY U.ID")
+                          .arg(Dictionary::NameSql(Dict::Department, QStringLiteral("U.BM"))));
 }
 
 std::optional<UserAccount> UserAccounts::account(qint64 id) const
 {
-    const Row r = m_db.row(
+    const Record r = m_db.row(
         QStringLiteral("SELECT ID, NAME, QX, UMEMO, UID, BM FROM BASE_USER WHERE ID = ?"), {id});
     if (r.isEmpty())
         return std::nullopt;
@@ -98,7 +98,8 @@ std::optional<UserAccount> UserAccounts::account(qint64 id) const
 QVector<EmployeeChoice> UserAccounts::employees() const
 {
     QVector<EmployeeChoice> list;
-    for (const Row &r : m_db.rows(QStringLiteral("SELECT BM, NAME, YBM FROM BASE_YG ORDER BY ID")))
+    for (const Record &r :
+         m_db.table(QStringLiteral("SELECT BM, NAME, YBM FROM BASE_YG ORDER BY ID")))
         list.push_back({r.value(QStringLiteral("BM")).toString(),
                         r.value(QStringLiteral("NAME")).toString(),
                         r.value(QStringLiteral("YBM")).toString()});
@@ -204,9 +205,9 @@ bool UserAccounts::verifyAdministratorPassword(const QString &password) const
             m_db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ? LIMIT 1"),
                         {kUserManagementNode});
         const int nodeId = node.isValid() ? node.toInt() : -1;
-        const Rows accounts =
-            m_db.rows(QStringLiteral("SELECT NAME, PWD, QX FROM BASE_USER ORDER BY ID"));
-        for (const Row &r : accounts) {
+        const Table accounts =
+            m_db.table(QStringLiteral("SELECT NAME, PWD, QX FROM BASE_USER ORDER BY ID"));
+        for (const Record &r : accounts) {
             const bool administrator =
                 isAdmin(r.value(QStringLiteral("NAME")).toString()) ||
                 (nodeId > 0 &&

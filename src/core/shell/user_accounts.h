@@ -58,7 +58,7 @@ public:
 
     // The list: ID, NAME, YG_NAME (employee by UID), DEPT_NAME (department by
     // BM), UMEMO, in the order the accounts were made.
-    Rows listRows() const;
+    Table listRows() const;
     std::optional<UserAccount> account(qint64 id) const;
     // Employees in the order they were entered; departments (dictionary 12)
     // by code.

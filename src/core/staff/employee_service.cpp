@@ -21,7 +21,7 @@ QString text(const QString &s)
     return s.trimmed();
 }
 
-Employee fromRow(const Row &r)
+Employee fromRow(const Record &r)
 {
     Employee e;
     e.id = r.value(u"ID"_s).toLongLong();
@@ -51,7 +51,7 @@ Employee fromRow(const Row &r)
 
 } // namespace
 
-Rows EmployeeService::list() const
+Table EmployeeService::list() const
 {
     const QString sql =
         u"SELECT BASE_YG.*, %1 AS YSEX_C, %2 AS YZW_C, %3 AS YXL_C, %4 AS YPYTYPE_C, "
@@ -62,12 +62,12 @@ Rows EmployeeService::list() const
             Dictionary::NameSql(Dict::EmploymentKind, u"BASE_YG.YPYTYPE"_s),
             Dictionary::NameSql(Dict::Department, u"BASE_YG.YBM"_s),
             Dictionary::NameSql(Dict::PositionState, u"BASE_YG.YST"_s));
-    return m_db.rows(sql);
+    return m_db.table(sql);
 }
 
 std::optional<Employee> EmployeeService::find(qint64 id) const
 {
-    const Row r = m_db.row(u"SELECT * FROM BASE_YG WHERE ID = ?"_s, {id});
+    const Record r = m_db.row(u"SELECT * FROM BASE_YG WHERE ID = ?"_s, {id});
     if (r.isEmpty())
         return std::nullopt;
     return fromRow(r);

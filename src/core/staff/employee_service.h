@@ -22,7 +22,7 @@ public:
 
     // Every employee, present and former, with the dictionary names of the
     // coded columns as YSEX_C, YZW_C, YXL_C, YPYTYPE_C, YBM_C, YST_C.
-    Rows list() const;
+    Table list() const;
     std::optional<Employee> find(qint64 id) const;
 
     // A new record as the screen opens it: proposed number "Y" + n copied into

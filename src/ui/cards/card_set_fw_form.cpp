@@ -55,7 +55,7 @@ TCardSetFWForm::TCardSetFWForm(UiContext &ctx, const QString &cardCode, QWidget 
     auto *root = new QTreeWidgetItem(m_tree, {u"全部类别"_s});
     root->setData(0, CategoryRole, QString());
     try {
-        for (const Row &c : m_service.serviceCategories()) {
+        for (const Record &c : m_service.serviceCategories()) {
             const QString code = c.value(u"BM"_s).toString();
             auto *node = new QTreeWidgetItem(
                 root, {u"编码："_s + code + u" "_s + c.value(u"NAME"_s).toString()});
@@ -127,16 +127,16 @@ void TCardSetFWForm::nodeClicked(QTreeWidgetItem *item)
 void TCardSetFWForm::listServices(const QString &category, const QString &pinyin)
 {
     m_grid->setRowCount(0);
-    Rows rows;
+    Table rows;
     try {
         rows = m_service.services(category, pinyin);
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
         return;
     }
-    m_grid->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row &s = rows.at(r);
+    m_grid->setRowCount(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const Record s = rows.record(r);
         QTableWidgetItem *code = cell(s.value(u"BM"_s).toString());
         code->setData(CodeRole, s.value(u"BM"_s).toString());
         m_grid->setItem(r, 0, code);

@@ -161,16 +161,16 @@ void CardTypeDiscountPage::fillItems(QTableWidget *grid, const QString &xmlb)
     const QString keep = grid->currentRow() >= 0 && grid->item(grid->currentRow(), 0)
                              ? grid->item(grid->currentRow(), 0)->data(CodeRole).toString()
                              : QString();
-    const Rows items = m_service.items(xmlb);
+    const Table items = m_service.items(xmlb);
     grid->setRowCount(0);
-    grid->setRowCount(static_cast<int>(items.size()));
+    grid->setRowCount(items.rowCount());
     int current = items.isEmpty() ? -1 : 0;
-    for (int r = 0; r < items.size(); ++r) {
-        const QString code = items.at(r).value(u"BM"_s).toString();
+    for (int r = 0; r < items.rowCount(); ++r) {
+        const QString code = items.value(r, u"BM"_s).toString();
         auto *codeItem = new QTableWidgetItem(code);
         codeItem->setData(CodeRole, code);
         grid->setItem(r, 0, codeItem);
-        grid->setItem(r, 1, new QTableWidgetItem(items.at(r).value(u"NAME"_s).toString()));
+        grid->setItem(r, 1, new QTableWidgetItem(items.value(r, u"NAME"_s).toString()));
         if (code == keep)
             current = r;
     }
@@ -220,7 +220,7 @@ void CardTypeDiscountPage::appendRow(const CardItemDiscount &d)
     auto *box = new QComboBox(m_overrides);
     box->setAccessibleName(u"会员卡类型"_s);
     box->addItem(QString(), QString());
-    for (const Row &t : m_cardTypes)
+    for (const Record &t : m_cardTypes)
         box->addItem(t.value(u"NAME"_s).toString(), t.value(u"BM"_s).toString());
     if (!d.KBM.isEmpty() && box->findData(d.KBM) < 0) // a type disabled since
         box->addItem(d.KBM_C.isEmpty() ? d.KBM : d.KBM_C, d.KBM);

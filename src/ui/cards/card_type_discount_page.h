@@ -56,7 +56,7 @@ private:
 
     UiContext &m_ctx;
     CardItemDiscountService m_service;
-    Rows m_cardTypes;
+    Table m_cardTypes;
     QString m_shownKind; // the item whose overrides the grid holds
     QString m_shownItem;
     bool m_loading = false;

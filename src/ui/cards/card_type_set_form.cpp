@@ -373,14 +373,14 @@ void TCardTypeSetForm::reloadTypes(const QString &selectCode)
     try {
         m_types = m_service.list();
     } catch (const DbError &e) {
-        m_types.clear();
+        m_types = Table();
         MessageBox::error(this, e.message());
     }
     m_typeGrid->setRowCount(0);
-    m_typeGrid->setRowCount(static_cast<int>(m_types.size()));
+    m_typeGrid->setRowCount(m_types.rowCount());
     int select = m_types.isEmpty() ? -1 : 0;
-    for (int r = 0; r < m_types.size(); ++r) {
-        const Row &t = m_types.at(r);
+    for (int r = 0; r < m_types.rowCount(); ++r) {
+        const Record t = m_types.record(r);
         const QString code = t.value(u"BM"_s).toString();
         m_typeGrid->setItem(r, 0, readOnly(code));
         m_typeGrid->setItem(r, 1, readOnly(t.value(u"NAME"_s).toString()));
@@ -404,13 +404,13 @@ void TCardTypeSetForm::reloadTypes(const QString &selectCode)
 
 void TCardTypeSetForm::moveTo(int row)
 {
-    if (row < 0 || row >= m_types.size())
+    if (row < 0 || row >= m_types.rowCount())
         return;
     m_loading = true;
     m_typeGrid->setCurrentCell(row,
                                m_typeGrid->currentColumn() < 0 ? 0 : m_typeGrid->currentColumn());
     m_loading = false;
-    loadType(m_types.at(row).value(u"BM"_s).toString());
+    loadType(m_types.value(row, u"BM"_s).toString());
 }
 
 void TCardTypeSetForm::clearEditor()
@@ -593,7 +593,7 @@ void TCardTypeSetForm::cancelEdit()
     m_editingNew = false;
     setBrowsing(true);
     reloadTypes(QString());
-    moveTo(static_cast<int>(m_types.size()) - 1);
+    moveTo(m_types.rowCount() - 1);
 }
 
 void TCardTypeSetForm::deleteType()
@@ -611,7 +611,7 @@ void TCardTypeSetForm::deleteType()
         return;
     reloadTypes(QString());
     if (!m_types.isEmpty())
-        moveTo(std::min(row, static_cast<int>(m_types.size()) - 1));
+        moveTo(std::min(row, m_types.rowCount() - 1));
 }
 
 void TCardTypeSetForm::addCountedItems()

@@ -75,7 +75,7 @@ private:
 
     UiContext &m_ctx;
     CardTypeService m_service;
-    Rows m_types;
+    Table m_types;
     QString m_reference;
     bool m_editingNew = false;
     bool m_loading = false;

@@ -206,7 +206,7 @@ void TCatalogItemForm::fill()
             m_unit->addItem(e.name, e.code);
         if (m_supplier) {
             m_supplier->addItem(QString(), QString());
-            for (const Row &s : Suppliers(m_ctx.db, m_ctx.clock).list())
+            for (const Record &s : Suppliers(m_ctx.db, m_ctx.clock).list())
                 m_supplier->addItem(s.value(u"NAME"_s).toString(), s.value(u"BM"_s).toString());
         }
 

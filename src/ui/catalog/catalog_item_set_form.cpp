@@ -172,17 +172,17 @@ void TCatalogItemSetForm::deleteCategory()
     showAfresh();
 }
 
-Rows TCatalogItemSetForm::loadRows()
+TableCursor TCatalogItemSetForm::loadRows()
 {
     return m_items.list(m_filter);
 }
 
-bool TCatalogItemSetForm::openEditor(bool isAdd, const Row &current)
+bool TCatalogItemSetForm::openEditor(bool isAdd, const Record &current)
 {
     return runItemEditor(isAdd ? 0 : current.value(u"ID"_s).toLongLong());
 }
 
-Result<void> TCatalogItemSetForm::removeRow(const Row &current)
+Result<void> TCatalogItemSetForm::removeRow(const Record &current)
 {
     return m_items.remove(current.value(u"ID"_s).toLongLong());
 }
@@ -190,24 +190,23 @@ Result<void> TCatalogItemSetForm::removeRow(const Row &current)
 void TCatalogItemSetForm::showDiscounts()
 {
     m_discounts->setRowCount(0);
-    const Row row = currentRow();
+    const Record row = currentRow();
     if (row.isEmpty())
         return;
-    Rows rows;
+    Table rows;
     try {
         rows = m_items.cardDiscounts(row.value(u"BM"_s).toString());
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
         return;
     }
-    m_discounts->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row &d = rows.at(r);
-        m_discounts->setItem(r, 0, new QTableWidgetItem(d.value(u"CardType"_s).toString()));
-        auto *factor = new QTableWidgetItem(Rate::fromDb(d.value(u"FWZK"_s)).toString());
+    m_discounts->setRowCount(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        m_discounts->setItem(r, 0, new QTableWidgetItem(rows.value(r, u"CardType"_s).toString()));
+        auto *factor = new QTableWidgetItem(Rate::fromDb(rows.value(r, u"FWZK"_s)).toString());
         factor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_discounts->setItem(r, 1, factor);
-        auto *ratio = new QTableWidgetItem(Rate::fromDb(d.value(u"FWJF"_s)).toString());
+        auto *ratio = new QTableWidgetItem(Rate::fromDb(rows.value(r, u"FWJF"_s)).toString());
         ratio->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_discounts->setItem(r, 2, ratio);
     }

@@ -55,9 +55,9 @@ protected:
     virtual bool runCategoryEditor(qint64 id) = 0;
     virtual bool runItemEditor(qint64 id) = 0;
 
-    Rows loadRows() override;
-    bool openEditor(bool isAdd, const Row &current) override;
-    Result<void> removeRow(const Row &current) override;
+    TableCursor loadRows() override;
+    bool openEditor(bool isAdd, const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
 
 private:
     void rebuildTree();

@@ -25,18 +25,18 @@ TProviderInfoListForm::TProviderInfoListForm(UiContext &ctx, QWidget *parent)
     reload();
 }
 
-Rows TProviderInfoListForm::loadRows()
+TableCursor TProviderInfoListForm::loadRows()
 {
     return m_suppliers.list();
 }
 
-bool TProviderInfoListForm::openEditor(bool isAdd, const Row &current)
+bool TProviderInfoListForm::openEditor(bool isAdd, const Record &current)
 {
     TProviderInfoForm editor(context(), isAdd ? 0 : current.value(u"ID"_s).toLongLong(), this);
     return editor.exec() == QDialog::Accepted;
 }
 
-Result<void> TProviderInfoListForm::removeRow(const Row &current)
+Result<void> TProviderInfoListForm::removeRow(const Record &current)
 {
     return m_suppliers.remove(current.value(u"ID"_s).toLongLong());
 }

@@ -14,9 +14,9 @@ public:
     explicit TProviderInfoListForm(UiContext &ctx, QWidget *parent = nullptr);
 
 protected:
-    Rows loadRows() override;
-    bool openEditor(bool isAdd, const Row &current) override;
-    Result<void> removeRow(const Row &current) override;
+    TableCursor loadRows() override;
+    bool openEditor(bool isAdd, const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
 
 private:
     Suppliers m_suppliers;

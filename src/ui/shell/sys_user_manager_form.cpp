@@ -25,12 +25,12 @@ TSysUserManagerForm::TSysUserManagerForm(UiContext &ctx, QWidget *parent)
     reload();
 }
 
-Rows TSysUserManagerForm::loadRows()
+TableCursor TSysUserManagerForm::loadRows()
 {
     return UserAccounts(context().db).listRows();
 }
 
-bool TSysUserManagerForm::openEditor(bool isAdd, const Row &current)
+bool TSysUserManagerForm::openEditor(bool isAdd, const Record &current)
 {
     TSysUerManagerInfoForm editor(context(), isAdd ? 0 : current.value(u"ID"_s).toLongLong(), this);
     if (editor.exec() != QDialog::Accepted)
@@ -47,14 +47,14 @@ void TSysUserManagerForm::afterReload()
     m_addedId = 0;
 }
 
-Result<void> TSysUserManagerForm::removeRow(const Row &current)
+Result<void> TSysUserManagerForm::removeRow(const Record &current)
 {
     return UserAccounts(context().db).remove(current.value(u"ID"_s).toLongLong());
 }
 
 void TSysUserManagerForm::deleteAccount()
 {
-    const Row row = currentRow();
+    const Record row = currentRow();
     if (row.isEmpty())
         return;
     if (UserAccounts::isAdmin(row.value(u"NAME"_s).toString())) {

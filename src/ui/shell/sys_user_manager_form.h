@@ -12,9 +12,9 @@ public:
     explicit TSysUserManagerForm(UiContext &ctx, QWidget *parent = nullptr);
 
 protected:
-    Rows loadRows() override;
-    bool openEditor(bool isAdd, const Row &current) override;
-    Result<void> removeRow(const Row &current) override;
+    TableCursor loadRows() override;
+    bool openEditor(bool isAdd, const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
     void afterReload() override;
 
 private:

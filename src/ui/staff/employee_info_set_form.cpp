@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,6 +41,10 @@ TEmployeeInfoSetForm::TEmployeeInfoSetForm(UiContext &ctx, QWidget *parent)
         {u"YMDATE"_s, u"建档时间"_s, Format::Date},
     });
     addStandardButtons(Add | Edit | Delete | Exit);
+    model()->setRowColour([](const Table &rows, int row) {
+        return rows.value(row, u"YST"_s).toString() == EmployeeService::Left ? formerColour()
+                                                                             : QColor();
+    });
     // Number, name, sex and position stay in view while the grid scrolls sideways.
     new FrozenColumns(grid(), 4);
 
@@ -63,13 +66,12 @@ QColor TEmployeeInfoSetForm::formerColour()
     return QColor(242, 170, 237);
 }
 
-Rows TEmployeeInfoSetForm::loadRows()
+TableCursor TEmployeeInfoSetForm::loadRows()
 {
-    m_rows = m_service.list();
-    return m_rows;
+    return m_service.list();
 }
 
-bool TEmployeeInfoSetForm::openEditor(bool isAdd, const Row &current)
+bool TEmployeeInfoSetForm::openEditor(bool isAdd, const Record &current)
 {
     TEmployeeInfoForm editor(context(), isAdd, current.value(u"ID"_s).toLongLong(), this);
     if (editor.exec() != QDialog::Accepted)
@@ -78,7 +80,7 @@ bool TEmployeeInfoSetForm::openEditor(bool isAdd, const Row &current)
     return true;
 }
 
-Result<void> TEmployeeInfoSetForm::removeRow(const Row &current)
+Result<void> TEmployeeInfoSetForm::removeRow(const Record &current)
 {
     return m_service.remove(current.value(u"ID"_s).toLongLong());
 }
@@ -88,15 +90,6 @@ void TEmployeeInfoSetForm::afterReload()
     if (m_selectAfterReload != 0) {
         selectKey(m_selectAfterReload);
         m_selectAfterReload = 0;
-    }
-    QStandardItemModel *m = model();
-    for (int r = 0; r < m->rowCount() && r < m_rows.size(); ++r) {
-        if (m_rows.at(r).value(u"YST"_s).toString() != EmployeeService::Left)
-            continue;
-        for (int c = 0; c < m->columnCount(); ++c) {
-            if (QStandardItem *item = m->item(r, c))
-                item->setBackground(formerColour());
-        }
     }
     setFooterText(u"记录数：%1"_s.arg(rowCount()));
 }

@@ -20,14 +20,13 @@ public:
     static QColor formerColour();
 
 protected:
-    Rows loadRows() override;
-    bool openEditor(bool isAdd, const Row &current) override;
-    Result<void> removeRow(const Row &current) override;
+    TableCursor loadRows() override;
+    bool openEditor(bool isAdd, const Record &current) override;
+    Result<void> removeRow(const Record &current) override;
     void afterReload() override;
 
 private:
     EmployeeService m_service;
-    Rows m_rows; // as last shown, for the row colours
     qint64 m_selectAfterReload = 0;
 };
 

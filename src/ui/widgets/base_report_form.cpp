@@ -15,9 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -35,15 +32,6 @@ QDateEdit *makeDateEdit(const QString &label, const QDate &date, QWidget *parent
     edit->setDisplayFormat(u"yyyy-MM-dd"_s);
     edit->setAccessibleName(label);
     return edit;
-}
-
-QStandardItem *makeItem(const QVariant &value)
-{
-    auto *item = new QStandardItem;
-    if (!value.isNull())
-        item->setData(value, Qt::DisplayRole);
-    item->setEditable(false);
-    return item;
 }
 
 } // namespace
@@ -90,12 +78,17 @@ TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(pa
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_result = new TableModel(this);
+    m_result->setDictionary(&m_ctx.db);
+    m_grid->setModel(m_result);
     contentLayout()->addWidget(m_grid, 1);
 }
 
-TBaseReportForm::~TBaseReportForm()
+TBaseReportForm::~TBaseReportForm() = default;
+
+void TBaseReportForm::setColumns(const QList<TableModel::Column> &columns)
 {
-    m_grid->setModel(nullptr);
+    m_result->setColumns(columns);
 }
 
 QDate TBaseReportForm::startDate() const
@@ -110,27 +103,25 @@ QDate TBaseReportForm::endDate() const
 
 void TBaseReportForm::runReport()
 {
-    const QDate from = startDate();
-    const QDate to = endDate();
-    std::unique_ptr<QAbstractItemModel> model;
+    const ReportRange asked = range();
+    Table result;
     try {
         BusyCursor busy;
-        model = runQuery(from, to);
+        result = computeReport(asked);
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
         return;
     }
-    m_grid->setModel(model.get());
-    m_result = std::move(model);
-    m_queriedStart = from;
-    m_queriedEnd = to;
-    if (m_result)
-        m_grid->resizeColumnsToContents();
+    m_result->setTable(std::move(result));
+    m_hasResult = true;
+    m_queriedStart = asked.from();
+    m_queriedEnd = asked.to();
+    m_grid->resizeColumnsToContents();
 }
 
 bool TBaseReportForm::exportResult()
 {
-    if (!m_result)
+    if (!m_hasResult)
         return false;
     const QString name = windowTitle() + u'_' + m_ctx.clock.today().toString(u"yyyyMMdd"_s);
     return ExportGridToExcel(m_grid, name, this);
@@ -138,46 +129,11 @@ bool TBaseReportForm::exportResult()
 
 bool TBaseReportForm::printResult()
 {
-    if (!m_result || m_result->rowCount() == 0)
+    if (!m_hasResult || m_result->rowCount() == 0)
         return false;
     const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
                           m_queriedEnd.toString(u"yyyy-MM-dd"_s);
     return PrintList(m_grid, windowTitle(), m_ctx.printContext({range}), this);
-}
-
-std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromQuery(QSqlQuery &query,
-                                                                    const QStringList &titles)
-{
-    const QSqlRecord record = query.record();
-    auto model = std::make_unique<QStandardItemModel>(0, record.count());
-    for (int c = 0; c < record.count(); ++c) {
-        const QString title = titles.value(c);
-        model->setHeaderData(c, Qt::Horizontal, title.isEmpty() ? record.fieldName(c) : title);
-    }
-    while (query.next()) {
-        QList<QStandardItem *> items;
-        items.reserve(record.count());
-        for (int c = 0; c < record.count(); ++c)
-            items << makeItem(query.value(c));
-        model->appendRow(items);
-    }
-    return model;
-}
-
-std::unique_ptr<QStandardItemModel> TBaseReportForm::modelFromRows(const Rows &rows,
-                                                                   const QList<Column> &columns)
-{
-    auto model = std::make_unique<QStandardItemModel>(0, static_cast<int>(columns.size()));
-    for (int c = 0; c < columns.size(); ++c)
-        model->setHeaderData(c, Qt::Horizontal, columns.at(c).title);
-    for (const Row &row : rows) {
-        QList<QStandardItem *> items;
-        items.reserve(columns.size());
-        for (const Column &column : columns)
-            items << makeItem(row.value(column.key));
-        model->appendRow(items);
-    }
-    return model;
 }
 
 } // namespace velora

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/reports/report_range.h"
 #include "ui/widgets/base_form.h"
+#include "ui/widgets/table_model.h"
 
 #include <QDate>
 
-#include <memory>
-
 QT_BEGIN_NAMESPACE
-class QAbstractItemModel;
 class QDateEdit;
 class QHBoxLayout;
-class QSqlQuery;
-class QStandardItemModel;
 class QTableView;
 class QToolBar;
 QT_END_NAMESPACE
@@ -24,7 +21,9 @@ struct UiContext;
 // Base of every report window: a tool bar "打印", "导出", "退出"; the group
 // "查询条件" with "起始日期：" and "结束日期：" (both today when the window
 // opens) and "查询"; below it the grid showing the result's columns in their
-// order. A report supplies runQuery().
+// order. The report itself is computed in core, as a function from the
+// database and a ReportRange (plus the report's own conditions) to a Table;
+// a window supplies computeReport(), which calls it, and the columns it shows.
 class TBaseReportForm : public TBaseForm
 {
     Q_OBJECT
@@ -35,9 +34,10 @@ public:
 
     QDate startDate() const;
     QDate endDate() const;
+    ReportRange range() const { return {startDate(), endDate()}; }
     QTableView *grid() const { return m_grid; }
     // The result of the last query; null before the first one.
-    QAbstractItemModel *resultModel() const { return m_result.get(); }
+    TableModel *resultModel() const { return m_hasResult ? m_result : nullptr; }
 
     // "查询": runs the report for the dates entered and shows the result. A
     // database error is shown to the user and leaves the grid as it was.
@@ -51,22 +51,12 @@ public:
     bool printResult();
 
 protected:
-    // The report's rows for the whole days `from` through `to`, as the model
-    // the grid shows (null for none). May throw DbError.
-    virtual std::unique_ptr<QAbstractItemModel> runQuery(const QDate &from, const QDate &to) = 0;
+    // The report for the range. May throw DbError.
+    virtual Table computeReport(const ReportRange &range) = 0;
 
-    // Every row of `query`, columns in the query's order. `titles` name the
-    // columns by position; a missing or empty title keeps the column's name.
-    // A null value stays null (an empty cell).
-    static std::unique_ptr<QStandardItemModel> modelFromQuery(QSqlQuery &query,
-                                                              const QStringList &titles = {});
-    struct Column
-    {
-        QString key;   // column name in the row
-        QString title; // caption in the grid
-    };
-    static std::unique_ptr<QStandardItemModel> modelFromRows(const Rows &rows,
-                                                             const QList<Column> &columns);
+    // The columns shown, with their titles and formats. None: every column of
+    // the result under its own name, as text.
+    void setColumns(const QList<TableModel::Column> &columns);
 
     UiContext &context() const { return m_ctx; }
     // Where a report puts conditions of its own; they appear before "查询".
@@ -80,7 +70,8 @@ private:
     QDateEdit *m_endEdit = nullptr;
     QHBoxLayout *m_conditionLayout = nullptr;
     QTableView *m_grid = nullptr;
-    std::unique_ptr<QAbstractItemModel> m_result;
+    TableModel *m_result = nullptr;
+    bool m_hasResult = false;
     QDate m_queriedStart;
     QDate m_queriedEnd;
 };

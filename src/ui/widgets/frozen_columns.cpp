@@ -44,7 +44,12 @@ FrozenColumns::FrozenColumns(QTableView *grid, int count)
     if (grid->model()) {
         connect(grid->model(), &QAbstractItemModel::columnsInserted, this, &FrozenColumns::refresh);
         connect(grid->model(), &QAbstractItemModel::modelReset, this, &FrozenColumns::refresh);
-        connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &FrozenColumns::refresh);
+        // Rows fetched as the grid scrolls: only the new ones need lining up.
+        connect(grid->model(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    matchRowHeights(first, last);
+                    place();
+                });
         connect(grid->model(), &QAbstractItemModel::headerDataChanged, this,
                 &FrozenColumns::refresh);
     }
@@ -60,8 +65,7 @@ void FrozenColumns::refresh()
     m_overlay->verticalHeader()->setDefaultSectionSize(
         m_grid->verticalHeader()->defaultSectionSize());
     const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
-    for (int r = 0; r < rows; ++r)
-        m_overlay->setRowHeight(r, m_grid->rowHeight(r));
+    matchRowHeights(0, rows - 1);
     const int columns = m_grid->model() ? m_grid->model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         m_overlay->setColumnHidden(c, c >= m_count);
@@ -70,6 +74,15 @@ void FrozenColumns::refresh()
     }
     place();
     m_overlay->show();
+}
+
+void FrozenColumns::matchRowHeights(int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        const int height = m_grid->rowHeight(r);
+        if (m_overlay->rowHeight(r) != height)
+            m_overlay->setRowHeight(r, height);
+    }
 }
 
 void FrozenColumns::place()

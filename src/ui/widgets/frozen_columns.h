@@ -28,6 +28,7 @@ protected:
 
 private:
     void place();
+    void matchRowHeights(int first, int last);
 
     QTableView *m_grid;
     QTableView *m_overlay;

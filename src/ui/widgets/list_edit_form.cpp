@@ -1,8 +1,5 @@
 #include "ui/widgets/list_edit_form.h"
 
-#include "core/base/date_time.h"
-#include "core/money/money.h"
-#include "core/money/rate.h"
 #include "ui/widgets/list_printer.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
@@ -11,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,7 +21,8 @@ TListEditForm::TListEditForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent
 
     m_bodyLayout = new QHBoxLayout;
     m_grid = new QTableView(this);
-    m_model = new QStandardItemModel(this);
+    m_model = new TableModel(this);
+    m_model->setDictionary(&ctx.db);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -51,10 +48,7 @@ TListEditForm::TListEditForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent
 
 void TListEditForm::setColumns(const QList<Column> &columns)
 {
-    m_columns = columns;
-    m_model->setColumnCount(static_cast<int>(columns.size()));
-    for (int i = 0; i < columns.size(); ++i)
-        m_model->setHeaderData(i, Qt::Horizontal, columns.at(i).title);
+    m_model->setColumns(columns);
 }
 
 void TListEditForm::addStandardButtons(int which)
@@ -97,62 +91,24 @@ void TListEditForm::setFooterText(const QString &text)
     m_footer->setVisible(!text.isEmpty());
 }
 
-QString TListEditForm::cellText(const Column &column, const Row &row) const
-{
-    const QVariant v = row.value(column.key);
-    if (v.isNull())
-        return {};
-    switch (column.format) {
-    case Format::Text:
-        return v.toString();
-    case Format::Money:
-        return Money::fromDb(v).toString();
-    case Format::Number:
-        return Rate::fromDb(v).toString();
-    case Format::Integer:
-        return QString::number(v.toLongLong());
-    case Format::Flag:
-        return v.toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
-    case Format::Date: {
-        const QDate d = DateTimeText::dateFromDb(v);
-        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
-    }
-    case Format::DateTime: {
-        const QDateTime dt = DateTimeText::fromDb(v);
-        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
-    }
-    }
-    return v.toString();
-}
-
 void TListEditForm::reload()
 {
     const QVariant keep = currentRow().value(keyColumn());
-    m_rows.clear();
+    TableCursor rows;
     try {
-        m_rows = loadRows();
+        rows = loadRows();
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
     }
-    m_model->setRowCount(0);
-    m_model->setRowCount(static_cast<int>(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const Column &col = m_columns.at(c);
-            auto *item = new QStandardItem(cellText(col, m_rows.at(r)));
-            if (col.format == Format::Money || col.format == Format::Number ||
-                col.format == Format::Integer)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_model->setItem(r, c, item);
-        }
-    }
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_columns.at(c).width > 0)
-            m_grid->setColumnWidth(c, m_columns.at(c).width);
+    m_model->setCursor(std::move(rows));
+    const QList<Column> &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).width > 0)
+            m_grid->setColumnWidth(c, columns.at(c).width);
         else
             m_grid->resizeColumnToContents(c);
     }
-    if (!(keep.isValid() && selectKey(keep)) && !m_rows.isEmpty())
+    if (!(keep.isValid() && selectKey(keep)) && m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
     afterReload();
     emit currentRowChanged();
@@ -160,26 +116,24 @@ void TListEditForm::reload()
 
 bool TListEditForm::selectKey(const QVariant &key)
 {
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (m_rows.at(r).value(keyColumn()) == key) {
-            m_grid->setCurrentIndex(m_model->index(r, 0));
-            return true;
-        }
-    }
-    return false;
+    const int row = m_model->findRow(keyColumn(), key);
+    if (row < 0)
+        return false;
+    m_grid->setCurrentIndex(m_model->index(row, 0));
+    return true;
 }
 
-Row TListEditForm::currentRow() const
+Record TListEditForm::currentRow() const
 {
     const QModelIndex idx = m_grid->currentIndex();
-    if (!idx.isValid() || idx.row() >= m_rows.size())
+    if (!idx.isValid())
         return {};
-    return m_rows.at(idx.row());
+    return m_model->record(idx.row());
 }
 
 int TListEditForm::rowCount() const
 {
-    return static_cast<int>(m_rows.size());
+    return m_model->rowCount();
 }
 
 void TListEditForm::addRecord()
@@ -190,7 +144,7 @@ void TListEditForm::addRecord()
 
 void TListEditForm::editRecord()
 {
-    const Row row = currentRow();
+    const Record row = currentRow();
     if (row.isEmpty())
         return;
     if (openEditor(false, row))
@@ -199,7 +153,7 @@ void TListEditForm::editRecord()
 
 void TListEditForm::deleteRecord()
 {
-    const Row row = currentRow();
+    const Record row = currentRow();
     if (row.isEmpty())
         return;
     if (!MessageBox::ask(this, QStringLiteral("是否删除这条记录")))

@@ -64,7 +64,7 @@ struct Shop
 
     Balances balances(const QString &bm)
     {
-        const Row r = db.row(u"SELECT KYE, KYC, KJF, XFSUM FROM BASE_KH WHERE BM = ?"_s, {bm});
+        const Record r = db.row(u"SELECT KYE, KYC, KJF, XFSUM FROM BASE_KH WHERE BM = ?"_s, {bm});
         return {Money::fromDb(r.value(u"KYE"_s)), r.value(u"KYC"_s).toLongLong(),
                 r.value(u"KJF"_s).toLongLong(), Money::fromDb(r.value(u"XFSUM"_s))};
     }
@@ -292,11 +292,11 @@ TEST(MemberLedger, CardLogRowsShowTheMemberAsItStands)
          Money(), 20, u"S1"_s, QString(), yuan(u"5"), Money(), yuan(u"12"),
          u"2026-03-01 10:03:00"_s},
     };
-    const Rows rows = s.db.rows(u"SELECT * FROM KHCARD_LOG ORDER BY ID"_s);
-    ASSERT_EQ(rows.size(), qsizetype(std::size(expected)));
+    const Table rows = s.db.table(u"SELECT * FROM KHCARD_LOG ORDER BY ID"_s);
+    ASSERT_EQ(rows.rowCount(), int(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Expected &e = expected[i];
-        const Row &r = rows[int(i)];
+        const Record r = rows.record(int(i));
         SCOPED_TRACE(e.kst);
         EXPECT_EQ(r.value(u"KST"_s).toInt(), e.kst);
         EXPECT_EQ(r.value(u"CARDNO"_s).toString(), e.card);
@@ -327,7 +327,7 @@ TEST(MemberLedger, CardLogRowsShowTheMemberAsItStands)
         return l.writeOtherShopDeposit(entry(CardOperation::Deposit, u"X77"_s, yuan(u"30")),
                                        yuan(u"130.50"), 9);
     }));
-    const Row other = s.db.row(u"SELECT * FROM KHCARD_LOG ORDER BY ID DESC"_s);
+    const Record other = s.db.row(u"SELECT * FROM KHCARD_LOG ORDER BY ID DESC"_s);
     EXPECT_EQ(other.value(u"KST"_s).toInt(), 4);
     EXPECT_EQ(other.value(u"CARDNO"_s).toString(), u"X77"_s);
     EXPECT_EQ(other.value(u"KHNAME"_s).toString(), u"异店卡"_s);
@@ -348,7 +348,7 @@ TEST(MemberLedger, CardLogRowsShowTheMemberAsItStands)
         p.operatorName = u"管理员"_s;
         return firstRefusal({l.movePoints(u"M1"_s, -15), l.writePointsLog(p)});
     }));
-    const Row gift = s.db.row(u"SELECT * FROM JF_LOG"_s);
+    const Record gift = s.db.row(u"SELECT * FROM JF_LOG"_s);
     EXPECT_EQ(gift.value(u"MDATE"_s).toString(), u"2026-03-01 10:04:00"_s);
     EXPECT_EQ(gift.value(u"KH_ID"_s).toString(), u"M1"_s);
     EXPECT_EQ(gift.value(u"KH_NAME"_s).toString(), u"张三"_s);
@@ -616,7 +616,7 @@ TEST(MemberLedger, ManySmallDepositsStayExactToTheFen)
 
     // The stored doubles are exactly those of 31.00, and the check's sum of
     // 1301 logged amounts lands on the same fen.
-    const Row r = s.db.row(u"SELECT KYE, XFSUM FROM BASE_KH WHERE BM = 'M1'"_s);
+    const Record r = s.db.row(u"SELECT KYE, XFSUM FROM BASE_KH WHERE BM = 'M1'"_s);
     for (const QString &column : {u"KYE"_s, u"XFSUM"_s}) {
         const double stored = r.value(column).toDouble();
         EXPECT_EQ(stored, yuan(u"31").toDb().toDouble())

@@ -27,8 +27,8 @@ TEST(CardItemDiscountService, OverridesPerItemAndCardType)
     db.exec(u"INSERT INTO BASE_CP (BM, NAME) VALUES ('P1', '洗发水')"_s);
     CardItemDiscountService zk(db);
 
-    EXPECT_EQ(zk.items(u"1001"_s).size(), 1);
-    EXPECT_EQ(zk.items(u"1002"_s).first().value(u"BM"_s).toString(), u"P1"_s);
+    EXPECT_EQ(zk.items(u"1001"_s).rowCount(), 1);
+    EXPECT_EQ(zk.items(u"1002"_s).record(0).value(u"BM"_s).toString(), u"P1"_s);
 
     CardItemDiscount d = CardItemDiscountService::blank(u"1001"_s, u"F1"_s);
     EXPECT_EQ(d.FWZK, Rate::one());

@@ -185,7 +185,7 @@ TEST(CardTypeService, StoredTypeKeepsItsKindAndSkipsItsOwnCode)
     EXPECT_EQ(got.CPJF, rate(u"5"_s));
     EXPECT_EQ(got.CKJF, Money::fromFen(1050));
     // The columns hold the decimals themselves, as other programs read them.
-    const Row stored =
+    const Record stored =
         c.db.row(u"SELECT MZ, FWZK, FWJF, CKJF FROM BASE_CARD WHERE BM = ?"_s, {code});
     EXPECT_EQ(stored.value(u"MZ"_s).toDouble(), 500.0);
     EXPECT_EQ(stored.value(u"FWZK"_s).toDouble(), 0.85);
@@ -305,9 +305,9 @@ TEST(CardTypeService, ServiceChoicesByCategoryAndPinyin)
     c.addService(u"F3"_s, u"面部护理"_s, u"MBHL"_s, 99);
     c.addService(u"F4"_s, u"百分之百"_s, u"B%_"_s, 1);
 
-    const auto codes = [](const Rows &rows) {
+    const auto codes = [](const Table &rows) {
         QStringList out;
-        for (const Row &r : rows)
+        for (const Record &r : rows)
             out << r.value(u"BM"_s).toString();
         return out;
     };
@@ -320,7 +320,7 @@ TEST(CardTypeService, ServiceChoicesByCategoryAndPinyin)
     // Typed text is never a pattern.
     EXPECT_EQ(codes(c.service.services(QString(), u"%"_s)), QStringList{u"F4"_s});
 
-    const Rows categories = c.service.serviceCategories();
+    const Table categories = c.service.serviceCategories();
     ASSERT_FALSE(categories.isEmpty());
-    EXPECT_EQ(categories.first().value(u"BM"_s).toString(), u"L9"_s);
+    EXPECT_EQ(categories.record(0).value(u"BM"_s).toString(), u"L9"_s);
 }

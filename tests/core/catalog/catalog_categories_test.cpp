@@ -52,7 +52,8 @@ TEST(CatalogCategories, ChecksRunInOrderAndCodesAreUniqueAcrossBothKinds)
     EXPECT_EQ(services.proposeCode(), u"L6"_s);
     const Result<qint64> added = services.save({0, u" L6 "_s, u" 染发 "_s});
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
-    const Row row = shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
+    const Record row =
+        shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
     EXPECT_EQ(row.value(u"BM"_s).toString(), u"L6"_s);
     EXPECT_EQ(row.value(u"NAME"_s).toString(), u"染发"_s);
     EXPECT_EQ(row.value(u"FTYPE"_s).toInt(), 2);

@@ -99,7 +99,7 @@ TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)
     EXPECT_EQ(loaded->cost, Money::fromFen(2025));
     EXPECT_EQ(loaded->commissionPercent, *Rate::parse(u"10"_s));
     ASSERT_TRUE(products.save(*loaded).ok());
-    const Row r = db.row(u"SELECT * FROM BASE_CP WHERE ID = ?"_s, {*added});
+    const Record r = db.row(u"SELECT * FROM BASE_CP WHERE ID = ?"_s, {*added});
     EXPECT_EQ(r.value(u"FBZQ"_s).toInt(), 12);
     EXPECT_EQ(r.value(u"FKC"_s).toInt(), 37);
     EXPECT_EQ(r.value(u"FKCSX"_s).toInt(), 100);
@@ -187,17 +187,17 @@ TEST(CatalogItems, ListsByCategoryWithUnitAndCategoryNames)
         it.unit = unitCode;
         ASSERT_TRUE(services.save(it).ok());
     }
-    const Rows all = services.list();
-    ASSERT_EQ(all.size(), 3);
-    EXPECT_EQ(all.first().value(u"BM"_s).toString(), u"F3"_s);
-    EXPECT_EQ(all.first().value(u"FLB_C"_s).toString(), u"美发"_s);
-    EXPECT_EQ(all.first().value(u"FDW_C"_s).toString(), unitName);
-    const Rows hair = services.list(u"1001"_s);
-    ASSERT_EQ(hair.size(), 2);
-    EXPECT_EQ(hair.at(1).value(u"BM"_s).toString(), u"F1"_s);
+    const Table all = services.list();
+    ASSERT_EQ(all.rowCount(), 3);
+    EXPECT_EQ(all.record(0).value(u"BM"_s).toString(), u"F3"_s);
+    EXPECT_EQ(all.record(0).value(u"FLB_C"_s).toString(), u"美发"_s);
+    EXPECT_EQ(all.record(0).value(u"FDW_C"_s).toString(), unitName);
+    const Table hair = services.list(u"1001"_s);
+    ASSERT_EQ(hair.rowCount(), 2);
+    EXPECT_EQ(hair.record(1).value(u"BM"_s).toString(), u"F1"_s);
     // A product category of the same code would not name a service.
     db.change(u"UPDATE BASE_FW SET FLB = '1004' WHERE BM = 'F2'"_s);
-    EXPECT_EQ(services.list(u"1004"_s).first().value(u"FLB_C"_s).toString(), QString());
+    EXPECT_EQ(services.list(u"1004"_s).record(0).value(u"FLB_C"_s).toString(), QString());
 }
 
 TEST(CatalogItems, EditingRefusesAnotherItemsCodeAndKeepsTheRow)
@@ -299,12 +299,12 @@ TEST(CatalogItems, CardDiscountsOfOneItemNewestFirstWithTheCardName)
     db.exec(
         u"INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK, FWJF) VALUES ('H1', '1001', 'F2', 0.5, 1)"_s);
 
-    const Rows rows = CatalogItems(db, ItemKind::Service).cardDiscounts(u"F1"_s);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0).value(u"CardType"_s).toString(), u"银卡"_s);
-    EXPECT_DOUBLE_EQ(rows.at(0).value(u"FWZK"_s).toDouble(), 0.9);
-    EXPECT_EQ(rows.at(1).value(u"CardType"_s).toString(), u"金卡"_s);
-    const Rows product = CatalogItems(db, ItemKind::Product).cardDiscounts(u"F1"_s);
-    ASSERT_EQ(product.size(), 1);
-    EXPECT_DOUBLE_EQ(product.at(0).value(u"FWZK"_s).toDouble(), 0.5);
+    const Table rows = CatalogItems(db, ItemKind::Service).cardDiscounts(u"F1"_s);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.record(0).value(u"CardType"_s).toString(), u"银卡"_s);
+    EXPECT_DOUBLE_EQ(rows.record(0).value(u"FWZK"_s).toDouble(), 0.9);
+    EXPECT_EQ(rows.record(1).value(u"CardType"_s).toString(), u"金卡"_s);
+    const Table product = CatalogItems(db, ItemKind::Product).cardDiscounts(u"F1"_s);
+    ASSERT_EQ(product.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(product.record(0).value(u"FWZK"_s).toDouble(), 0.5);
 }

@@ -69,7 +69,7 @@ TEST(Suppliers, AddingDatesTheRowAndEditingKeepsTheDate)
     EXPECT_EQ(loaded.postcode, u"310000"_s);
     loaded.tel = u"88880000"_s;
     ASSERT_TRUE(suppliers.save(loaded).ok());
-    const Row r = db.row(u"SELECT * FROM BASE_CJ"_s);
+    const Record r = db.row(u"SELECT * FROM BASE_CJ"_s);
     EXPECT_EQ(r.value(u"TEL"_s).toString(), u"88880000"_s);
     EXPECT_EQ(r.value(u"LXMAN"_s).toString(), u"李四"_s);
     EXPECT_EQ(r.value(u"CSM"_s).toString(), u"月结"_s);

@@ -113,7 +113,7 @@ QStringList exchangedRows(Database &db, const ExchangeKind &kind)
     return lines;
 }
 
-Row rowByKey(Database &db, const QString &table, const QString &key)
+Record rowByKey(Database &db, const QString &table, const QString &key)
 {
     return db.row(u"SELECT * FROM %1 WHERE BM = ?"_s.arg(table), {key});
 }
@@ -437,7 +437,7 @@ TEST(TableExchange, ImportSkipsExistingAndRepeatedKeysAndNeverChangesARow)
         EXPECT_EQ(rowCount(db, u"BASE_FW"_s), 4);
         EXPECT_EQ(wholeTable(db, u"BASE_FW"_s).mid(0, 2), existing) << "an existing row changed";
 
-        const Row l3 = rowByKey(db, u"BASE_FW"_s, u"L3"_s);
+        const Record l3 = rowByKey(db, u"BASE_FW"_s, u"L3"_s);
         ASSERT_FALSE(l3.isEmpty());
         EXPECT_EQ(l3.value(u"NAME"_s), u"剪发"_s) << "the first of repeated rows counts";
         EXPECT_EQ(l3.value(u"FJG"_s).toDouble(), 25.5);
@@ -447,7 +447,7 @@ TEST(TableExchange, ImportSkipsExistingAndRepeatedKeysAndNeverChangesARow)
         EXPECT_EQ(l3.value(u"FCB"_s).toDouble(), 0.0) << "a missing header keeps the default";
         EXPECT_TRUE(l3.value(u"FSM"_s).isNull());
 
-        const Row typedByHand = rowByKey(db, u"BASE_FW"_s, u"1002"_s);
+        const Record typedByHand = rowByKey(db, u"BASE_FW"_s, u"1002"_s);
         ASSERT_FALSE(typedByHand.isEmpty()) << "a numeric code must come in as \"1002\"";
         EXPECT_EQ(typedByHand.value(u"FJG"_s).toDouble(), 38.0);
         EXPECT_EQ(typedByHand.value(u"FZT"_s).toInt(), 1);
@@ -558,7 +558,7 @@ TEST(TableExchange, MatchesHeadersTypedWithHalfWidthBracketsOrSpaces)
     const Result<ImportCounts> r = ImportTable(db, ProductExchange(), path);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r->added, 1);
-    const Row p1 = rowByKey(db, u"BASE_CP"_s, u"P1"_s);
+    const Record p1 = rowByKey(db, u"BASE_CP"_s, u"P1"_s);
     EXPECT_EQ(p1.value(u"FBZQ"_s).toInt(), 18);
     EXPECT_EQ(p1.value(u"FKCSX"_s).toInt(), 50);
 }
@@ -588,7 +588,7 @@ TEST(TableExchange, MemberImportHashesPlainPasswordsAndSkipsATakenMemberCode)
     EXPECT_EQ(r->skipped, 2);
     EXPECT_EQ(db.scalar(u"SELECT NAME FROM BASE_KH WHERE BM = 'H1'"_s), u"老会员"_s);
 
-    const Row added = db.row(u"SELECT * FROM BASE_KH WHERE CARDNO = '8003'"_s);
+    const Record added = db.row(u"SELECT * FROM BASE_KH WHERE CARDNO = '8003'"_s);
     ASSERT_FALSE(added.isEmpty());
     EXPECT_EQ(added.value(u"KYE"_s).toDouble(), 100.0);
     const QString stored = added.value(u"CARDPWD"_s).toString();

@@ -24,9 +24,10 @@ ReceiptData slip()
     d.set(u"D_DNO"_s, u"XS202612110007"_s);
     d.set(u"D_HJ"_s, u"￥126.40"_s);
     d.set(u"D_KYE"_s, u"50.5"_s);
-    d.setDataset(u"frxdbdtstXS_CPS"_s,
-                 {{{u"CP_NAME"_s, u"洗剪吹"_s}, {u"CP_JG"_s, 38.0}, {u"CP_HJ"_s, 30.4}},
-                  {{u"CP_NAME"_s, u"焗油"_s}, {u"CP_JG"_s, 120.0}, {u"CP_HJ"_s, 0.1 + 0.2}}});
+    Table lines({u"CP_NAME"_s, u"CP_JG"_s, u"CP_HJ"_s});
+    lines.appendRow({u"洗剪吹"_s, 38.0, 30.4});
+    lines.appendRow({u"焗油"_s, 120.0, 0.1 + 0.2});
+    d.setDataset(u"frxdbdtstXS_CPS"_s, lines);
     return d;
 }
 
@@ -99,7 +100,9 @@ TEST(ReceiptData, NumberFormatsRoundOnceAtTheirPlaces)
     };
     for (const auto &c : cases) {
         ReceiptData d;
-        d.setDataset(u"lines"_s, {{{u"V"_s, c.value}}});
+        Table lines(QStringList{u"V"_s});
+        lines.appendRow({c.value});
+        d.setDataset(u"lines"_s, lines);
         EXPECT_EQ(d.fill(u"${lines.V:"_s + c.format + u"}"_s), c.expected)
             << c.value.toString().toStdString() << " " << c.format.toStdString();
     }
@@ -113,7 +116,7 @@ TEST(ReceiptData, ValuesAndDatasetsCanBeReadBack)
     d.set(u"d_hj"_s, u"￥1.00"_s); // same variable, another spelling
     EXPECT_EQ(d.value(u"D_HJ"_s), u"￥1.00"_s);
     EXPECT_EQ(d.variableNames().size(), 4);
-    EXPECT_EQ(d.dataset(u"FRXDBDTSTXS_CPS"_s).size(), 2);
+    EXPECT_EQ(d.dataset(u"FRXDBDTSTXS_CPS"_s).rowCount(), 2);
     EXPECT_TRUE(d.dataset(u"frxdbdtstXS_CPS2"_s).isEmpty());
     EXPECT_EQ(ReceiptData::textOf(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5))),
               u"2026-12-11 09:30:05"_s);

@@ -64,9 +64,9 @@ ReceiptData lines(int count)
     ReceiptData d;
     d.set(u"D_NAME"_s, u"美丽发廊"_s);
     d.set(u"D_HJ"_s, u"￥99.00"_s);
-    Rows rows;
+    Table rows({u"CP_NAME"_s, u"CP_HJ"_s});
     for (int i = 1; i <= count; ++i)
-        rows.append({{u"CP_NAME"_s, u"项目%1"_s.arg(i)}, {u"CP_HJ"_s, double(i)}});
+        rows.appendRow({u"项目%1"_s.arg(i), double(i)});
     d.setDataset(u"frxdbdtstXS_CPS"_s, rows);
     return d;
 }

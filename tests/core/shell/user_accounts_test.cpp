@@ -46,7 +46,7 @@ protected:
             set.insert(nodeId(k));
         return set;
     }
-    Row stored(qint64 id)
+    Record stored(qint64 id)
     {
         return db().row(u"SELECT NAME, PWD, QX, UMEMO, UID, BM FROM BASE_USER WHERE ID = ?"_s,
                         {id});
@@ -176,7 +176,7 @@ TEST_F(UserAccountsTest, PartlyTickedParentsAreNotGrantedAndNoTickStoresAnEmptyL
               FormatGrants({nodeId(u"NC_1"_s), nodeId(u"NC_4"_s)}));
 
     const qint64 none = add(u"trainee"_s, u"1"_s);
-    const Row r = stored(none);
+    const Record r = stored(none);
     EXPECT_FALSE(r.value(u"QX"_s).isNull());
     EXPECT_EQ(r.value(u"QX"_s).toString(), QString());
     EXPECT_FALSE(CheckPermission(db(), u"trainee"_s, u"NC_4"_s));
@@ -185,7 +185,7 @@ TEST_F(UserAccountsTest, PartlyTickedParentsAreNotGrantedAndNoTickStoresAnEmptyL
 TEST_F(UserAccountsTest, SaveStoresEveryFieldAndAHashedPassword)
 {
     const qint64 id = add(u"  clerk  "_s, u"s3cret"_s);
-    const Row r = stored(id);
+    const Record r = stored(id);
     EXPECT_EQ(r.value(u"NAME"_s).toString(), u"clerk"_s);
     EXPECT_EQ(r.value(u"UMEMO"_s).toString(), u"收银"_s);
     EXPECT_EQ(r.value(u"UID"_s).toString(), u"Y001"_s);
@@ -194,13 +194,13 @@ TEST_F(UserAccountsTest, SaveStoresEveryFieldAndAHashedPassword)
     EXPECT_TRUE(PasswordHash::looksHashed(r.value(u"PWD"_s).toString()));
     EXPECT_TRUE(LoginService(db()).verifyPassword(u"clerk"_s, u"s3cret"_s));
 
-    const Rows list = accounts.listRows();
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list.at(0).value(u"NAME"_s).toString(), u"admin"_s);
-    EXPECT_EQ(list.at(1).value(u"NAME"_s).toString(), u"clerk"_s);
-    EXPECT_EQ(list.at(1).value(u"YG_NAME"_s).toString(), u"王芳"_s);
-    EXPECT_EQ(list.at(1).value(u"DEPT_NAME"_s).toString(), u"前台"_s);
-    EXPECT_EQ(list.at(1).value(u"UMEMO"_s).toString(), u"收银"_s);
+    const Table list = accounts.listRows();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.record(0).value(u"NAME"_s).toString(), u"admin"_s);
+    EXPECT_EQ(list.record(1).value(u"NAME"_s).toString(), u"clerk"_s);
+    EXPECT_EQ(list.record(1).value(u"YG_NAME"_s).toString(), u"王芳"_s);
+    EXPECT_EQ(list.record(1).value(u"DEPT_NAME"_s).toString(), u"前台"_s);
+    EXPECT_EQ(list.record(1).value(u"UMEMO"_s).toString(), u"收银"_s);
 
     const QVector<EmployeeChoice> staff = accounts.employees();
     ASSERT_EQ(staff.size(), 2);
@@ -264,7 +264,7 @@ TEST_F(UserAccountsTest, EditingWithEmptyPasswordFieldsKeepsTheOldPassword)
     in.employeeCode = u"Y002"_s;
     in.deptCode = u"1001"_s;
     ASSERT_TRUE(accounts.save(clerk, in).ok());
-    Row r = stored(clerk);
+    Record r = stored(clerk);
     EXPECT_EQ(r.value(u"NAME"_s).toString(), u"Clerk2"_s);
     EXPECT_EQ(r.value(u"PWD"_s).toString(), hash);
     EXPECT_EQ(r.value(u"UID"_s).toString(), u"Y002"_s);
@@ -295,7 +295,7 @@ TEST_F(UserAccountsTest, AdminCannotBeDeletedRenamedOrRegranted)
     UserAccountInput in = input(u"boss"_s, u"newpw"_s, ids({u"N1_1"_s, u"NC_1"_s}));
     in.memo = u"店长"_s;
     ASSERT_TRUE(accounts.save(admin, in).ok());
-    const Row r = stored(admin);
+    const Record r = stored(admin);
     EXPECT_EQ(r.value(u"NAME"_s).toString(), u"admin"_s);
     EXPECT_EQ(r.value(u"QX"_s).toString(), before);
     EXPECT_EQ(r.value(u"UMEMO"_s).toString(), u"店长"_s);

@@ -25,7 +25,7 @@ QStringList words(const char16_t *text)
 QStringList columnsOf(Database &db, const QString &table)
 {
     QStringList names;
-    for (const Row &r : db.rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+    for (const Record &r : db.table(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
         names.append(r.value(QStringLiteral("name")).toString());
     return names;
 }
@@ -35,7 +35,7 @@ int count(Database &db, const QString &sql, const QVariantList &values = {})
     return db.scalar(sql, values).toInt();
 }
 
-struct TableColumns
+struct ExpectedTable
 {
     const char16_t *table;
     const char16_t *columns;
@@ -43,7 +43,7 @@ struct TableColumns
 
 // Every table of the shop database with its columns, spelled as the rest of
 // the program spells them.
-const TableColumns kTables[] = {
+const ExpectedTable kTables[] = {
     {u"BASE_DICT", u"ID DLB BM NAME BZN"},
     {u"BASE_USER", u"ID NAME PWD QX UMEMO UID BM"},
     {u"BASE_DTQX", u"ID fcNodeId fcParentId fcMenuCaption fbVisible fbEnabled"},
@@ -111,7 +111,7 @@ TEST(Schema, EveryTableHasExactlyItsColumns)
     Database &db = shop.db();
 
     QStringList expectedTables;
-    for (const TableColumns &t : kTables) {
+    for (const ExpectedTable &t : kTables) {
         const QString table = QString::fromUtf16(t.table);
         expectedTables.append(table);
         QStringList expected = words(t.columns);
@@ -124,7 +124,7 @@ TEST(Schema, EveryTableHasExactlyItsColumns)
     // No other table: in particular the import and cashier scratch tables are
     // created by their operations, which fail if the table already exists.
     QStringList actualTables;
-    for (const Row &r : db.rows(QStringLiteral(
+    for (const Record &r : db.table(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")))
         actualTables.append(r.value(QStringLiteral("name")).toString());
     expectedTables.sort();
@@ -136,7 +136,7 @@ TEST(Schema, RowKeysAreAutoincrementIntegers)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    for (const TableColumns &t : kTables) {
+    for (const ExpectedTable &t : kTables) {
         const QString table = QString::fromUtf16(t.table);
         if (!words(t.columns).contains(u"ID"_s))
             continue;
@@ -199,7 +199,7 @@ TEST(Schema, CountersAndBalancesStartAtZero)
     Database &db = shop.db();
     const qint64 member = db.insert(QStringLiteral("INSERT INTO BASE_KH (BM, NAME) VALUES (?, ?)"),
                                     {u"K1"_s, u"张三"_s});
-    const Row kh =
+    const Record kh =
         db.row(QStringLiteral("SELECT KYE + KYC + KJF + XFSUM AS S, KYE FROM BASE_KH WHERE ID = ?"),
                {member});
     EXPECT_EQ(kh.value(QStringLiteral("S")).toDouble(), 0.0);
@@ -311,10 +311,10 @@ TEST(Seed, DictionaryHasTheCodesTheProgramReliesOn)
                               17, 19, 20, 22, 23, 31, 32, 33, 34, 35, 36, 37, 99};
     const QRegularExpression fourDigits(QStringLiteral("^[1-9]\\d{3}$"));
     for (int dlb : categories) {
-        const Rows rows = db.rows(
+        const Table rows = db.table(
             QStringLiteral("SELECT BM, NAME FROM BASE_DICT WHERE DLB = ? ORDER BY BM"), {dlb});
         EXPECT_FALSE(rows.isEmpty()) << "category " << dlb;
-        for (const Row &r : rows) {
+        for (const Record &r : rows) {
             EXPECT_FALSE(r.value(QStringLiteral("NAME")).toString().isEmpty())
                 << "category " << dlb;
             if (dlb != 10 && dlb != 23) {
@@ -382,19 +382,19 @@ TEST(Seed, NodeTreeHoldsEveryOperationOnceUnderItsEntry)
     test::TempShop shop;
     Database &db = shop.db();
 
-    const Row root = db.row(QStringLiteral("SELECT * FROM BASE_DTQX WHERE fcParentId = 0"));
+    const Record root = db.row(QStringLiteral("SELECT * FROM BASE_DTQX WHERE fcParentId = 0"));
     EXPECT_EQ(root.value(QStringLiteral("ID")).toInt(), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_DTQX WHERE fcParentId = 0")), 1);
 
     // The menu reads the entries of parent 1 ordered by key.
-    const Rows top = db.rows(
+    const Table top = db.table(
         QStringLiteral("SELECT ID, fcNodeId, fcMenuCaption, fbVisible, fbEnabled FROM BASE_DTQX "
                        "WHERE fcParentId = 1 ORDER BY fcNodeId ASC"));
-    ASSERT_EQ(top.size(), qsizetype(std::size(kMenu)));
+    ASSERT_EQ(top.rowCount(), int(std::size(kMenu)));
 
     int operations = 0;
-    for (qsizetype i = 0; i < top.size(); ++i) {
-        const Row &entry = top.at(i);
+    for (int i = 0; i < top.rowCount(); ++i) {
+        const Record entry = top.record(i);
         const QString caption = QString::fromUtf16(kMenu[i].caption);
         EXPECT_EQ(entry.value(QStringLiteral("fcMenuCaption")).toString(), caption);
         EXPECT_EQ(entry.value(QStringLiteral("fbVisible")).toInt(), 1) << caption.toStdString();
@@ -405,9 +405,9 @@ TEST(Seed, NodeTreeHoldsEveryOperationOnceUnderItsEntry)
 
         QStringList expected = words(kMenu[i].keys);
         QStringList actual;
-        for (const Row &r :
-             db.rows(QStringLiteral("SELECT fcNodeId FROM BASE_DTQX WHERE fcParentId = ?"),
-                     {entry.value(QStringLiteral("ID"))}))
+        for (const Record &r :
+             db.table(QStringLiteral("SELECT fcNodeId FROM BASE_DTQX WHERE fcParentId = ?"),
+                      {entry.value(QStringLiteral("ID"))}))
             actual.append(r.value(QStringLiteral("fcNodeId")).toString());
         expected.sort();
         actual.sort();
@@ -457,7 +457,7 @@ TEST(Seed, NodeCaptionsAndVisibility)
         {u"ND_1", u"关于本软件", 1},
     };
     for (const Case &c : cases) {
-        const Row r = db.row(
+        const Record r = db.row(
             QStringLiteral("SELECT fcMenuCaption, fbVisible FROM BASE_DTQX WHERE fcNodeId = ?"),
             {QString::fromUtf16(c.key)});
         EXPECT_EQ(r.value(QStringLiteral("fcMenuCaption")).toString(),
@@ -474,9 +474,9 @@ TEST(Seed, AdminLogsInWithTheInitialPassword)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    const Rows users = db.rows(QStringLiteral("SELECT * FROM BASE_USER"));
-    ASSERT_EQ(users.size(), 1);
-    const Row admin = users.first();
+    const Table users = db.table(QStringLiteral("SELECT * FROM BASE_USER"));
+    ASSERT_EQ(users.rowCount(), 1);
+    const Record admin = users.record(0);
     EXPECT_EQ(admin.value(QStringLiteral("NAME")).toString(), u"admin"_s);
     EXPECT_EQ(InitialAdminPassword(), u"admin"_s);
     const QString stored = admin.value(QStringLiteral("PWD")).toString();
@@ -494,11 +494,11 @@ TEST(Seed, StartingRowsOfTheOtherTables)
     Database &db = shop.db();
 
     // Basic catalog categories: both kinds present, codes 1001-1005.
-    const Rows categories =
-        db.rows(QStringLiteral("SELECT BM, NAME, FTYPE FROM BASE_LB ORDER BY BM"));
+    const Table categories =
+        db.table(QStringLiteral("SELECT BM, NAME, FTYPE FROM BASE_LB ORDER BY BM"));
     QStringList codes;
     QSet<int> kinds;
-    for (const Row &r : categories) {
+    for (const Record &r : categories) {
         codes.append(r.value(QStringLiteral("BM")).toString());
         kinds.insert(r.value(QStringLiteral("FTYPE")).toInt());
         EXPECT_FALSE(r.value(QStringLiteral("NAME")).toString().isEmpty());
@@ -506,20 +506,20 @@ TEST(Seed, StartingRowsOfTheOtherTables)
     EXPECT_EQ(codes, words(u"1001 1002 1003 1004 1005"));
     EXPECT_EQ(kinds, (QSet<int>{1, 2}));
 
-    const Rows shopRows = db.rows(QStringLiteral("SELECT * FROM BASE_SHOP"));
-    ASSERT_EQ(shopRows.size(), 1);
-    EXPECT_FALSE(shopRows.first().value(QStringLiteral("name")).toString().isEmpty());
+    const Table shopRows = db.table(QStringLiteral("SELECT * FROM BASE_SHOP"));
+    ASSERT_EQ(shopRows.rowCount(), 1);
+    EXPECT_FALSE(shopRows.record(0).value(QStringLiteral("name")).toString().isEmpty());
 
     // Payroll item slots: IDs 11-18 map to TEMP1..TEMP8 and start unnamed (hidden).
     QStringList ids;
-    for (const Row &r : db.rows(QStringLiteral("SELECT ID, NAME FROM BASE_GZXM ORDER BY ID"))) {
+    for (const Record &r : db.table(QStringLiteral("SELECT ID, NAME FROM BASE_GZXM ORDER BY ID"))) {
         ids.append(r.value(QStringLiteral("ID")).toString());
         EXPECT_EQ(r.value(QStringLiteral("NAME")).toString(), QString());
     }
     EXPECT_EQ(ids, words(u"11 12 13 14 15 16 17 18"));
 
     QStringList marks;
-    for (const Row &r : db.rows(QStringLiteral("SELECT BS, NAME FROM YG_KQ_SET ORDER BY BS"))) {
+    for (const Record &r : db.table(QStringLiteral("SELECT BS, NAME FROM YG_KQ_SET ORDER BY BS"))) {
         marks.append(r.value(QStringLiteral("BS")).toString());
         EXPECT_FALSE(r.value(QStringLiteral("NAME")).toString().isEmpty());
     }

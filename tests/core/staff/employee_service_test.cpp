@@ -139,12 +139,12 @@ TEST(EmployeeService, AddStoresEveryFieldAndStampsDates)
     EXPECT_EQ(got.YLDATE, QDate(2027, 11, 30));
 
     // The list names the codes.
-    const Rows rows = s.service.list();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].value(u"YSEX_C"_s).toString(), u"女"_s);
-    EXPECT_EQ(rows[0].value(u"YZW_C"_s).toString(), u"发型师"_s);
-    EXPECT_EQ(rows[0].value(u"YBM_C"_s).toString(), u"美发部"_s);
-    EXPECT_EQ(rows[0].value(u"YST_C"_s).toString(), u"在职"_s);
+    const Table rows = s.service.list();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, u"YSEX_C"_s).toString(), u"女"_s);
+    EXPECT_EQ(rows.value(0, u"YZW_C"_s).toString(), u"发型师"_s);
+    EXPECT_EQ(rows.value(0, u"YBM_C"_s).toString(), u"美发部"_s);
+    EXPECT_EQ(rows.value(0, u"YST_C"_s).toString(), u"在职"_s);
 }
 
 TEST(EmployeeService, LeavingDateOnlyWhenEmployedBecomesLeft)
@@ -216,5 +216,5 @@ TEST(EmployeeService, RemoveDeletesTheRowOnly)
     s.add(u"Y2"_s, u"李四"_s);
     ASSERT_TRUE(s.service.remove(id).ok());
     EXPECT_FALSE(s.service.find(id).has_value());
-    EXPECT_EQ(s.service.list().size(), 1);
+    EXPECT_EQ(s.service.list().rowCount(), 1);
 }

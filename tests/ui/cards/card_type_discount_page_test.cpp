@@ -56,8 +56,8 @@ struct DiscountWindow : test::WindowFixture
     QStringList stored()
     {
         QStringList out;
-        for (const Row &r :
-             shop.db().rows(u"SELECT KBM, XMLB, XMBM, FWZK FROM BASE_CARD_ZK ORDER BY ID"_s))
+        for (const Record &r :
+             shop.db().table(u"SELECT KBM, XMLB, XMBM, FWZK FROM BASE_CARD_ZK ORDER BY ID"_s))
             out << u"%1/%2/%3/%4"_s.arg(r.value(u"KBM"_s).toString(), r.value(u"XMLB"_s).toString(),
                                         r.value(u"XMBM"_s).toString(),
                                         QString::number(r.value(u"FWZK"_s).toDouble()));

@@ -154,7 +154,7 @@ TEST(TCardTypeSetForm, NewSaveWithChecksAndCancel)
     EXPECT_TRUE(w.form->typeGrid()->isEnabled());
     EXPECT_TRUE(w.field<QLineEdit>(u"会员卡编码"_s)->isReadOnly());
     EXPECT_FALSE(w.field<QComboBox>(u"会员卡类型"_s)->isEnabled());
-    const Row stored = w.shop.db().row(u"SELECT * FROM BASE_CARD WHERE BM = 'H1'"_s);
+    const Record stored = w.shop.db().row(u"SELECT * FROM BASE_CARD WHERE BM = 'H1'"_s);
     EXPECT_EQ(stored.value(u"NAME"_s).toString(), u"金卡"_s);
     EXPECT_EQ(stored.value(u"FWZK"_s).toDouble(), 0.85);
     EXPECT_EQ(stored.value(u"FWJF"_s).toDouble(), 29.0);

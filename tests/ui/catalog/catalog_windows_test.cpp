@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -313,7 +312,7 @@ TEST(CatalogWindows, ProductEditorKeepsShelfLifeSupplierAndStock)
     EXPECT_EQ(e.stockMinEdit()->value(), 5);
     EXPECT_EQ(e.commissionUnitLabel()->text(), u"元"_s);
     click(findButton(&e, u"确定"_s));
-    const Row r = db.row(u"SELECT * FROM BASE_CP"_s);
+    const Record r = db.row(u"SELECT * FROM BASE_CP"_s);
     EXPECT_EQ(r.value(u"FBZQ"_s).toInt(), 12);
     EXPECT_EQ(r.value(u"FGHS"_s).toString(), u"C2"_s);
     EXPECT_EQ(r.value(u"FKC"_s).toInt(), 40);

@@ -36,7 +36,7 @@ struct Fixture : WindowFixture
     QStringList phones()
     {
         QStringList list;
-        for (const Row &r : shop.db().rows(u"SELECT NAME, TEL FROM BASE_TEL ORDER BY ID"_s))
+        for (const Record &r : shop.db().table(u"SELECT NAME, TEL FROM BASE_TEL ORDER BY ID"_s))
             list << r.value(u"NAME"_s).toString() + u'=' + r.value(u"TEL"_s).toString();
         return list;
     }
@@ -111,7 +111,7 @@ TEST(ShopInfoSetForm, ShowsTheShopRowAndStoresAllSixFields)
     EXPECT_FALSE(w.isVisible());
 
     ASSERT_EQ(f.shop.db().scalar(u"SELECT COUNT(*) FROM BASE_SHOP"_s).toInt(), 1);
-    const Row row = f.shop.db().row(u"SELECT * FROM BASE_SHOP"_s);
+    const Record row = f.shop.db().row(u"SELECT * FROM BASE_SHOP"_s);
     for (const FieldCase &c : fields)
         EXPECT_EQ(row.value(c.column).toString(), c.after) << c.column.toStdString();
 

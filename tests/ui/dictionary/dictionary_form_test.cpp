@@ -100,8 +100,8 @@ struct DictionaryWindow : test::WindowFixture
     QStringList stored(int dlb)
     {
         QStringList out;
-        for (const Row &r :
-             shop.db().rows(u"SELECT BM, NAME FROM BASE_DICT WHERE DLB = ? ORDER BY BM"_s, {dlb}))
+        for (const Record &r :
+             shop.db().table(u"SELECT BM, NAME FROM BASE_DICT WHERE DLB = ? ORDER BY BM"_s, {dlb}))
             out << r.value(u"BM"_s).toString() + u'=' + r.value(u"NAME"_s).toString();
         return out;
     }

@@ -65,17 +65,15 @@ protected:
         job.data.set(u"D_HJ"_s, u"￥194.40"_s);
         job.data.set(u"D_XJ"_s, u"￥200.00"_s);
         job.data.set(u"D_ZL"_s, u"￥5.60"_s);
-        auto line = [](const QString &name, double price, int count, double total,
-                       const QString &staff) {
-            return Row{{u"CP_NAME"_s, name},
-                       {u"CP_JG"_s, price},
-                       {u"CP_COU"_s, count},
-                       {u"CP_HJ"_s, total},
-                       {u"TC_MAN1"_s, staff}};
-        };
-        job.data.setDataset(u"frxdbdtstXS_CPS"_s, {line(u"洗剪吹"_s, 38, 1, 30.4, u"007"_s),
-                                                   line(u"焗油护理"_s, 120, 1, 96, u"012"_s)});
-        job.data.setDataset(u"frxdbdtstXS_CPS2"_s, {line(u"洗发水"_s, 68, 1, 68, u"007"_s)});
+        const QStringList columns = {u"CP_NAME"_s, u"CP_JG"_s, u"CP_COU"_s, u"CP_HJ"_s,
+                                     u"TC_MAN1"_s};
+        Table services(columns);
+        services.appendRow({u"洗剪吹"_s, 38.0, 1, 30.4, u"007"_s});
+        services.appendRow({u"焗油护理"_s, 120.0, 1, 96.0, u"012"_s});
+        job.data.setDataset(u"frxdbdtstXS_CPS"_s, services);
+        Table products(columns);
+        products.appendRow({u"洗发水"_s, 68.0, 1, 68.0, u"007"_s});
+        job.data.setDataset(u"frxdbdtstXS_CPS2"_s, products);
         return job;
     }
 

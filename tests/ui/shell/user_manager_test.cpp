@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -41,7 +40,7 @@ protected:
     {
         return shop.db().scalar(u"SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"_s, {key}).toInt();
     }
-    Row account(const QString &name)
+    Record account(const QString &name)
     {
         return shop.db().row(u"SELECT * FROM BASE_USER WHERE NAME = ?"_s, {name});
     }
@@ -65,7 +64,7 @@ protected:
     static int rowOf(TSysUserManagerForm &list, const QString &login)
     {
         for (int r = 0; r < list.model()->rowCount(); ++r)
-            if (list.model()->item(r, 0)->text() == login)
+            if (list.model()->index(r, 0).data().toString() == login)
                 return r;
         return -1;
     }
@@ -92,9 +91,9 @@ TEST_F(UserManagerTest, ListShowsTheAccountsAndRefusesToDeleteAdmin)
     ASSERT_EQ(list.rowCount(), 2);
     const int clerkRow = rowOf(list, u"clerk"_s);
     ASSERT_GE(clerkRow, 0);
-    EXPECT_EQ(list.model()->item(clerkRow, 1)->text(), u"张三"_s);
-    EXPECT_EQ(list.model()->item(clerkRow, 2)->text(), u"前台"_s);
-    EXPECT_EQ(list.model()->item(clerkRow, 3)->text(), u"晚班"_s);
+    EXPECT_EQ(list.model()->index(clerkRow, 1).data().toString(), u"张三"_s);
+    EXPECT_EQ(list.model()->index(clerkRow, 2).data().toString(), u"前台"_s);
+    EXPECT_EQ(list.model()->index(clerkRow, 3).data().toString(), u"晚班"_s);
 
     // admin: refused before any question.
     list.grid()->setCurrentIndex(list.model()->index(rowOf(list, u"admin"_s), 0));
@@ -160,7 +159,7 @@ TEST_F(UserManagerTest, AddingThroughTheListStoresTheFullyTickedNodesInTreeOrder
     ASSERT_TRUE(checked);
     EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
 
-    const Row r = account(u"reception"_s);
+    const Record r = account(u"reception"_s);
     ASSERT_FALSE(r.isEmpty());
     EXPECT_EQ(r.value(u"UID"_s).toString(), u"Y002"_s);
     EXPECT_EQ(r.value(u"BM"_s).toString(), u"1001"_s);
@@ -229,7 +228,7 @@ TEST_F(UserManagerTest, EditingShowsTheGrantsAndKeepsThePasswordWhenBothFieldsSt
     EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
     EXPECT_EQ(w.result(), QDialog::Accepted);
 
-    const Row r = account(u"clerk"_s);
+    const Record r = account(u"clerk"_s);
     EXPECT_EQ(r.value(u"PWD"_s).toString(), hash);
     EXPECT_TRUE(LoginService(shop.db()).verifyPassword(u"clerk"_s, u"old-pw"_s));
     EXPECT_EQ(r.value(u"UMEMO"_s).toString(), u"改过"_s);
@@ -285,7 +284,7 @@ TEST_F(UserManagerTest, EditorRefusalsKeepItOpenWithTheFocusOnTheField)
 
 TEST_F(UserManagerTest, AdminsNameAndGrantsAreLockedButThePasswordCanChange)
 {
-    const Row before = account(u"admin"_s);
+    const Record before = account(u"admin"_s);
     TSysUerManagerInfoForm w(ctx, before.value(u"ID"_s).toLongLong());
     w.show();
     EXPECT_EQ(edit(&w, u"nameEdit"_s)->text(), u"admin"_s);
@@ -300,7 +299,7 @@ TEST_F(UserManagerTest, AdminsNameAndGrantsAreLockedButThePasswordCanChange)
     edit(&w, u"repeatEdit"_s)->setText(u"n3w"_s);
     QTest::mouseClick(findButton(&w, u"确定"_s), Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    const Row after = account(u"admin"_s);
+    const Record after = account(u"admin"_s);
     EXPECT_EQ(after.value(u"QX"_s), before.value(u"QX"_s));
     EXPECT_TRUE(LoginService(shop.db()).verifyPassword(u"admin"_s, u"n3w"_s));
 }

@@ -12,6 +12,7 @@
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -102,7 +102,7 @@ TEST(TEmployeeInfoSetForm, MarksFormerEmployeesAndCountsRows)
     EXPECT_EQ(column(form.grid(), 0), (QStringList{u"Y1"_s, u"Y2"_s}));
     EXPECT_EQ(column(form.grid(), 5), (QStringList{u"在职"_s, u"离职"_s}));
     const auto background = [&](int row) {
-        return form.model()->item(row, 1)->background().color();
+        return form.model()->index(row, 1).data(Qt::BackgroundRole).value<QBrush>().color();
     };
     EXPECT_EQ(background(1), TEmployeeInfoSetForm::formerColour());
     EXPECT_NE(background(0), TEmployeeInfoSetForm::formerColour());
@@ -179,7 +179,8 @@ TEST(TEmployeeInfoSetForm, AddChangeAndDeleteRoundTrip)
     });
     QTest::mouseDClick(form.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_TRUE(seen);
-    EXPECT_EQ(form.model()->item(0, 1)->background().color(), TEmployeeInfoSetForm::formerColour());
+    EXPECT_EQ(form.model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+              TEmployeeInfoSetForm::formerColour());
     EXPECT_EQ(DateTimeText::dateFromDb(
                   s.shop.db().scalar(u"SELECT YLDATE FROM BASE_YG WHERE BM = 'Y1'"_s)),
               QDate(2026, 12, 11));
@@ -279,7 +280,7 @@ TEST(TDeptInfoSetForm, AddNameFunctionAndUnnamedRowRefused)
     QTest::keyClick(line, Qt::Key_Return);
     QApplication::processEvents();
 
-    const Row stored =
+    const Record stored =
         s.shop.db().row(u"SELECT NAME, BZN FROM BASE_DICT WHERE DLB = 12 AND BM = '1005'"_s);
     EXPECT_EQ(stored.value(u"NAME"_s).toString(), u"收银部"_s);
     EXPECT_EQ(stored.value(u"BZN"_s).toString(), u"收银与对账"_s);

@@ -16,9 +16,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,27 +56,35 @@ public:
     UiContext ctx;
 };
 
+// A report as core computes one: the sales of the range's whole days.
+Table SalesOfRange(Database &db, const ReportRange &range)
+{
+    return db.table(u"SELECT DNO, RQ, JE FROM T_SALE WHERE RQ >= ? AND RQ < ? ORDER BY DNO"_s,
+                    {range.slipStart(), range.slipEnd()});
+}
+
+// Its window: chooses, titles and formats the columns, nothing else.
 class TSaleTestReportForm : public TBaseReportForm
 {
 public:
-    explicit TSaleTestReportForm(UiContext &ctx) : TBaseReportForm(ctx)
+    explicit TSaleTestReportForm(UiContext &ctx, bool ownColumns = true) : TBaseReportForm(ctx)
     {
         setWindowTitle(u"销售报表"_s);
+        if (ownColumns)
+            setColumns({{u"DNO"_s, u"单号"_s},
+                        {u"RQ"_s, u"日期"_s, TableModel::Format::DateTime},
+                        {u"JE"_s, u"金额"_s, TableModel::Format::Money}});
     }
-    QList<std::pair<QDate, QDate>> calls;
+    QList<ReportRange> calls;
     bool failNext = false;
 
 protected:
-    std::unique_ptr<QAbstractItemModel> runQuery(const QDate &from, const QDate &to) override
+    Table computeReport(const ReportRange &range) override
     {
-        calls.append({from, to});
+        calls.append(range);
         if (failNext)
             throw DbError(u"no such table: XS_DAN"_s);
-        const auto range = DateTimeText::wholeDays(from, to);
-        QSqlQuery q = context().db.exec(
-            u"SELECT DNO, RQ, JE FROM T_SALE WHERE RQ >= ? AND RQ < ? ORDER BY DNO"_s,
-            {range.first, range.last});
-        return modelFromQuery(q, {u"单号"_s, QString(), u"金额"_s});
+        return SalesOfRange(context().db, range);
     }
 };
 
@@ -149,21 +154,39 @@ TEST(BaseReportForm, QueryShowsTheResultColumnsInTheirOrderForTheDatesEntered)
     TSaleTestReportForm form(shop.ctx);
     form.show();
 
+    EXPECT_EQ(form.resultModel(), nullptr);
     click(&form, u"查询"_s);
     ASSERT_EQ(form.calls.size(), 1);
-    EXPECT_EQ(form.calls[0], std::make_pair(QDate(2026, 12, 11), QDate(2026, 12, 11)));
+    EXPECT_EQ(form.calls[0].from(), QDate(2026, 12, 11));
+    EXPECT_EQ(form.calls[0].to(), QDate(2026, 12, 11));
     const QAbstractItemModel *m = form.grid()->model();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m, form.resultModel());
-    EXPECT_EQ(columnTitles(m), (QStringList{u"单号"_s, u"RQ"_s, u"金额"_s}));
+    EXPECT_EQ(columnTitles(m), (QStringList{u"单号"_s, u"日期"_s, u"金额"_s}));
     EXPECT_EQ(column(m, 0), (QStringList{u"D2"_s, u"D3"_s}));
-    EXPECT_EQ(column(m, 2), (QStringList{u"20.5"_s, QString()}));
+    EXPECT_EQ(column(m, 1), (QStringList{u"2026-12-11 00:00:00"_s, u"2026-12-11 23:59:59"_s}));
+    EXPECT_EQ(column(m, 2), (QStringList{u"20.50"_s, QString()}));
     EXPECT_FALSE(m->index(1, 2).data().isValid()) << "null amount should stay empty";
+    EXPECT_EQ(m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 
     dateEdit(&form, u"起始日期："_s)->setDate(QDate(2026, 12, 10));
     dateEdit(&form, u"结束日期："_s)->setDate(QDate(2026, 12, 12));
     click(&form, u"查询"_s);
     EXPECT_EQ(column(form.grid()->model(), 0), (QStringList{u"D1"_s, u"D2"_s, u"D3"_s, u"D4"_s}));
+}
+
+TEST(BaseReportForm, WithoutColumnsOfItsOwnTheWindowShowsTheResultAsItIs)
+{
+    ReportShop shop;
+    TSaleTestReportForm form(shop.ctx, false);
+    form.show();
+    click(&form, u"查询"_s);
+    const QAbstractItemModel *m = form.resultModel();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(columnTitles(m), (QStringList{u"DNO"_s, u"RQ"_s, u"JE"_s}));
+    EXPECT_EQ(column(m, 2), (QStringList{u"20.5"_s, QString()}));
 }
 
 TEST(BaseReportForm, DatabaseErrorIsShownAndKeepsTheLastResult)
@@ -204,8 +227,8 @@ TEST(BaseReportForm, ExportProposesCaptionAndTodayAndWritesTheGrid)
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
     const test::XlsxContent x = test::ReadXlsx(target);
     ASSERT_TRUE(x.ok()) << x.error.toStdString();
-    EXPECT_EQ(x.rowTexts(1), (QStringList{u"单号"_s, u"RQ"_s, u"金额"_s}));
-    EXPECT_EQ(x.rowTexts(2), (QStringList{u"D2"_s, u"2026-12-11 00:00:00"_s, u"20.5"_s}));
+    EXPECT_EQ(x.rowTexts(1), (QStringList{u"单号"_s, u"日期"_s, u"金额"_s}));
+    EXPECT_EQ(x.rowTexts(2), (QStringList{u"D2"_s, u"2026-12-11 00:00:00"_s, u"20.50"_s}));
     EXPECT_EQ(x.rows.size(), 3);
 }
 

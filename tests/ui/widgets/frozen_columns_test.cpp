@@ -1,5 +1,8 @@
+#include "support/temp_shop.h"
 #include "ui/widgets/frozen_columns.h"
+#include "ui/widgets/table_model.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -51,4 +54,40 @@ TEST(FrozenColumns, FirstColumnsStayWhileTheGridScrolls)
     grid.setColumnWidth(0, 120);
     EXPECT_EQ(overlay->columnWidth(0), 120);
     EXPECT_EQ(overlay->width(), 120 + 3 * 80);
+}
+
+// Rows a list reads as it scrolls line up in the frozen part too.
+TEST(FrozenColumns, RowsReadLaterLineUpWithTheGrid)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    db.exec(QStringLiteral("CREATE TABLE T (A TEXT, B TEXT, C TEXT)"));
+    db.exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                           "WHERE i < 1000) INSERT INTO T SELECT 'a' || i, 'b' || i, 'c' || i "
+                           "FROM s"));
+    TableModel model;
+    model.setCursor(db.cursor(QStringLiteral("SELECT * FROM T")));
+    QTableView grid;
+    grid.verticalHeader()->setDefaultSectionSize(20);
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.setRowHeight(3, 33);
+    FrozenColumns frozen(&grid, 1);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTableView *overlay = frozen.overlay();
+    EXPECT_EQ(overlay->rowHeight(3), 33);
+
+    ASSERT_TRUE(model.canFetchMore({}));
+    const int before = model.rowCount();
+    model.fetchMore({});
+    ASSERT_GT(model.rowCount(), before);
+    grid.setRowHeight(before + 5, 41);
+    QCoreApplication::processEvents();
+    grid.verticalScrollBar()->setValue(before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlay->model()->rowCount(), model.rowCount());
+    EXPECT_EQ(overlay->rowHeight(before + 5), 41);
+    EXPECT_EQ(overlay->rowViewportPosition(before + 5), grid.rowViewportPosition(before + 5));
+    EXPECT_EQ(overlay->verticalScrollBar()->value(), grid.verticalScrollBar()->value());
 }

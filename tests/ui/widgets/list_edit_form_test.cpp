@@ -1,11 +1,13 @@
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
+#include "support/xlsx_content.h"
+#include "ui/widgets/grid_export.h"
 #include "ui/widgets/list_edit_form.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -29,15 +31,15 @@ public:
     }
     QString nextName = QStringLiteral("新联系人");
     bool lastIsAdd = false;
-    Row lastRow;
+    Record lastRow;
     bool failDelete = false;
 
 protected:
-    Rows loadRows() override
+    TableCursor loadRows() override
     {
-        return context().db.rows(QStringLiteral("SELECT ID, NAME, TEL FROM BASE_TEL ORDER BY ID"));
+        return context().db.table(QStringLiteral("SELECT ID, NAME, TEL FROM BASE_TEL ORDER BY ID"));
     }
-    bool openEditor(bool isAdd, const Row &current) override
+    bool openEditor(bool isAdd, const Record &current) override
     {
         lastIsAdd = isAdd;
         lastRow = current;
@@ -49,7 +51,7 @@ protected:
                                 {nextName, current.value(QStringLiteral("ID"))});
         return true;
     }
-    Result<void> removeRow(const Row &current) override
+    Result<void> removeRow(const Record &current) override
     {
         if (failDelete)
             return Result<void>::refuse(QStringLiteral("不能删除"));
@@ -130,4 +132,94 @@ TEST(ListEditForm, DeleteAsksFirstAndShowsARefusal)
         (QStringList{QStringLiteral("ask:是否删除这条记录"), QStringLiteral("ask:是否删除这条记录"),
                      QStringLiteral("ask:是否删除这条记录"), QStringLiteral("error:不能删除")}));
     EXPECT_EQ(boxes.titles.value(0), QStringLiteral("信息提示"));
+}
+
+namespace {
+
+// The phone book read through a cursor, as a long list would be.
+class LongPhoneList : public TListEditForm
+{
+public:
+    explicit LongPhoneList(UiContext &ctx) : TListEditForm(ctx)
+    {
+        setWindowTitle(QStringLiteral("常用电话"));
+        setColumns({{QStringLiteral("NAME"), QStringLiteral("联系人")},
+                    {QStringLiteral("ID"), QStringLiteral("编号"), Format::Integer}});
+        addStandardButtons();
+        reload();
+    }
+    qint64 renameId = 0;
+
+protected:
+    TableCursor loadRows() override
+    {
+        return context().db.cursor(QStringLiteral("SELECT ID, NAME FROM BASE_TEL ORDER BY ID"));
+    }
+    bool openEditor(bool, const Record &current) override
+    {
+        context().db.change(QStringLiteral("UPDATE BASE_TEL SET NAME = '改' WHERE ID = ?"),
+                            {current.value(QStringLiteral("ID"))});
+        return true;
+    }
+    Result<void> removeRow(const Record &) override { return Result<void>::success(); }
+};
+
+void addPhones(Database &db, int count)
+{
+    db.exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                           "WHERE i < ?) INSERT INTO BASE_TEL (NAME, TEL) SELECT 'p' || i, "
+                           "'1' FROM s"),
+            {count});
+}
+
+} // namespace
+
+TEST(ListEditForm, AReloadResetsTheGridInOneGo)
+{
+    Fixture f;
+    addPhones(f.shop.db(), 500);
+    PhoneList w(f.ctx);
+    QSignalSpy resets(w.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(w.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(w.model(), &QAbstractItemModel::dataChanged);
+    w.reload();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(w.rowCount(), 503);
+}
+
+TEST(ListEditForm, ALongListReadsOnAsNeededAndSurvivesAWriteWhileReading)
+{
+    Fixture f;
+    addPhones(f.shop.db(), 1000); // IDs 4..1003
+    LongPhoneList w(f.ctx);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_LT(w.rowCount(), 1003) << "the whole list was read at once";
+    EXPECT_EQ(w.currentRow().value(QStringLiteral("NAME")).toString(), QStringLiteral("甲"));
+
+    // A row beyond what was read is found by reading on.
+    ASSERT_TRUE(w.selectKey(600));
+    EXPECT_EQ(w.currentRow().value(QStringLiteral("NAME")).toString(), QStringLiteral("p597"));
+    EXPECT_LT(w.rowCount(), 1003);
+
+    // Another program writes while our list still has rows to read; our own
+    // edit must still go through, and the list comes back on the same row.
+    Database other;
+    ASSERT_TRUE(other.open(f.shop.folder().databasePath()));
+    other.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES ('外', '2')"));
+    test::ScriptedMessageBoxes boxes;
+    QTest::mouseClick(w.button(QStringLiteral("修改")), Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(w.currentRow().value(QStringLiteral("ID")).toInt(), 600);
+    EXPECT_EQ(w.currentRow().value(QStringLiteral("NAME")).toString(), QStringLiteral("改"));
+
+    // Export reads the rest of the list.
+    const QString file = f.shop.path(QStringLiteral("list.xlsx"));
+    ASSERT_TRUE(ExportGridToFile(w.grid(), file, &w));
+    const test::XlsxContent x = test::ReadXlsx(file);
+    ASSERT_TRUE(x.ok()) << x.error.toStdString();
+    EXPECT_EQ(x.rows.size(), 1 + 1004);
+    EXPECT_EQ(x.rowTexts(1005), (QStringList{QStringLiteral("外"), QStringLiteral("1004")}));
 }
