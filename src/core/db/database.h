@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/db/query.h"
+
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -7,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <memory>
 #include <stdexcept>
 
 namespace velora {
@@ -31,6 +35,13 @@ using Rows = QVector<Row>;
 
 // The one connection of a program run. Every statement is prepared and takes
 // its values as bound parameters; user text never becomes SQL text.
+//
+// Queries and data changes (SELECT, INSERT, UPDATE, DELETE, REPLACE, WITH) are
+// prepared once per SQL text and kept, the least recently used dropped beyond
+// the cache's capacity; a later exec() of the same text only binds and runs
+// again. A text whose statement is still being read by a caller gets a fresh
+// statement of its own. Everything else (PRAGMA, BEGIN/COMMIT/SAVEPOINT, DDL,
+// VACUUM) is prepared each time and never kept.
 class Database
 {
 public:
@@ -47,8 +58,8 @@ public:
     QString fileName() const { return m_fileName; }
 
     // Runs one statement; throws DbError on failure. The query is positioned
-    // before the first row.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // before the first row; keep it only as long as you read from it.
+    Query exec(const QString &sql, const QVariantList &values = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // First row (column names as keys), empty when there is none.
@@ -64,6 +75,14 @@ public:
 
     QSqlDatabase &connection() { return m_db; }
 
+    // How many statements kept at most; 0 prepares every statement afresh.
+    void setStatementCacheCapacity(int capacity);
+    int statementCacheCapacity() const { return m_cacheCapacity; }
+    int cachedStatementCount() const { return static_cast<int>(m_statements.size()); }
+    // Statements compiled by the engine since the connection was made; tests
+    // and benchmarks read it to see that repeated statements are reused.
+    quint64 prepareCount() const { return m_prepareCount; }
+
     // Transaction nesting: the outermost level uses BEGIN, inner levels savepoints.
     void begin();
     void commit();
@@ -71,10 +90,20 @@ public:
     int transactionDepth() const { return m_depth; }
 
 private:
+    std::shared_ptr<PreparedStatement> statementFor(const QString &sql, int valueCount);
+    std::shared_ptr<PreparedStatement> prepare(const QString &sql);
+    void keep(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);
+    void forget(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);
+    void dropLeastRecentlyUsed();
+
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_fileName;
     int m_depth = 0;
+    QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
+    int m_cacheCapacity = 100;
+    quint64 m_useClock = 0;
+    quint64 m_prepareCount = 0;
 };
 
 // Rolls back everything since construction unless commit() was called.
