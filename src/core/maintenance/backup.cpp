@@ -37,14 +37,14 @@ QString UniqueBackupPath(const QString &path)
     }
 }
 
-Status BackupDatabaseTo(Database &db, const QString &destination, bool replace)
+Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace)
 {
     const QFileInfo target(destination);
     if (!target.dir().exists())
-        return Status::refuse(QStringLiteral("数据备份失败：备份文件夹“%1”不存在")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：备份文件夹“%1”不存在")
                                   .arg(QDir::toNativeSeparators(target.absolutePath())));
     if (target.exists() && !replace)
-        return Status::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
                                   .arg(QDir::toNativeSeparators(destination)));
     // The engine writes a consistent snapshot to a fresh file next to the
     // target; only a complete copy takes the target's name.
@@ -53,31 +53,31 @@ Status BackupDatabaseTo(Database &db, const QString &destination, bool replace)
         db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
     } catch (const DbError &e) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(e.message()));
     }
     if (target.exists() && !QFile::remove(destination)) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：无法替换文件“%1”")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：无法替换文件“%1”")
                                   .arg(QDir::toNativeSeparators(destination)));
     }
     if (!QFile::rename(temp, destination)) {
         QFile::remove(temp);
-        return Status::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
                                   .arg(QDir::toNativeSeparators(destination)));
     }
-    return Status::success(QStringLiteral("数据备份成功"));
+    return Result<void>::success(QStringLiteral("数据备份成功"));
 }
 
-Status BackupDatabaseFileTo(const QString &databaseFile, const QString &destination, bool replace)
+Result<void> BackupDatabaseFileTo(const QString &databaseFile, const QString &destination, bool replace)
 {
     // Opening a missing file would create an empty database and back that up.
     if (!QFileInfo::exists(databaseFile))
-        return Status::refuse(QStringLiteral("数据备份失败：数据库文件“%1”不存在")
+        return Result<void>::refuse(QStringLiteral("数据备份失败：数据库文件“%1”不存在")
                                   .arg(QDir::toNativeSeparators(databaseFile)));
     Database own;
     QString error;
     if (!own.open(databaseFile, &error))
-        return Status::refuse(QStringLiteral("数据备份失败：%1").arg(error));
+        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(error));
     return BackupDatabaseTo(own, destination, replace);
 }
 
@@ -99,8 +99,8 @@ Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const
     const Result<QString> path = DefaultBackupPath(db, fallbackFolder, now);
     if (!path)
         return path;
-    const Status st = BackupDatabaseTo(db, *path, false);
-    if (!st.ok)
+    const Result<void> st = BackupDatabaseTo(db, *path, false);
+    if (!st.ok())
         return Result<QString>::refuse(st.message);
     return path;
 }

@@ -20,13 +20,13 @@ QString UniqueBackupPath(const QString &path);
 // A consistent copy of the open database taken through the engine, written to
 // destination (replacing it only when replace is set). On failure nothing is
 // left at destination and the reason is returned.
-Status BackupDatabaseTo(Database &db, const QString &destination, bool replace);
+Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace);
 
 // BackupDatabaseTo through a connection of its own to the database file, so
 // that it can run on a worker thread while the program's connection stays
 // with the windows. The copy holds what was committed when it started: a
 // transaction still open on another connection is not in it.
-Status BackupDatabaseFileTo(const QString &databaseFile, const QString &destination, bool replace);
+Result<void> BackupDatabaseFileTo(const QString &databaseFile, const QString &destination, bool replace);
 
 // Where "默认备份" writes: a new file named for now in the folder of the
 // BKPATH setting (the shop's Backup folder when the setting is empty).

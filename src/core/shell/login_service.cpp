@@ -70,32 +70,32 @@ QString LoginService::hintText() const
     return QStringLiteral("提示：请选择用户名称并输入密码");
 }
 
-Status LoginService::changePassword(const QString &loginName, const QString &oldPassword,
+Result<void> LoginService::changePassword(const QString &loginName, const QString &oldPassword,
                                     const QString &newPassword, const QString &repeat)
 {
     if (oldPassword.isEmpty())
-        return Status::refuse(QStringLiteral("旧密码不能为空"), QStringLiteral("old"));
+        return Result<void>::refuse(QStringLiteral("旧密码不能为空"), QStringLiteral("old"));
     if (newPassword.isEmpty())
-        return Status::refuse(QStringLiteral("新密码不能为空"), QStringLiteral("new"));
+        return Result<void>::refuse(QStringLiteral("新密码不能为空"), QStringLiteral("new"));
     if (repeat.isEmpty())
-        return Status::refuse(QStringLiteral("验证密码不能为空"), QStringLiteral("repeat"));
+        return Result<void>::refuse(QStringLiteral("验证密码不能为空"), QStringLiteral("repeat"));
     if (newPassword != repeat)
-        return Status::refuse(QStringLiteral("两次密码不一致"), QStringLiteral("repeat"));
+        return Result<void>::refuse(QStringLiteral("两次密码不一致"), QStringLiteral("repeat"));
     if (!verifyPassword(loginName, oldPassword))
-        return Status::refuse(QStringLiteral("旧密码错误,请输入正确的密码"), QStringLiteral("old"));
+        return Result<void>::refuse(QStringLiteral("旧密码错误,请输入正确的密码"), QStringLiteral("old"));
     try {
         Transaction tx(m_db);
         const int n = m_db.change(QStringLiteral("UPDATE BASE_USER SET PWD = ? WHERE NAME = ?"),
                                   {PasswordHash::make(newPassword), loginName});
         if (n != 1)
-            return Status::refuse(QStringLiteral("密码修改失败：找不到该用户"));
+            return Result<void>::refuse(QStringLiteral("密码修改失败：找不到该用户"));
         if (UserAccounts::isAdmin(loginName))
             NoteAdminPassword(m_db, newPassword);
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("密码修改失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("密码修改失败：%1").arg(e.message()));
     }
-    return Status::success(QStringLiteral("密码修改成功"));
+    return Result<void>::success(QStringLiteral("密码修改成功"));
 }
 
 } // namespace velora

@@ -184,17 +184,17 @@ Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
     }
 }
 
-Status UserAccounts::remove(qint64 id)
+Result<void> UserAccounts::remove(qint64 id)
 {
     try {
         const QVariant name =
             m_db.scalar(QStringLiteral("SELECT NAME FROM BASE_USER WHERE ID = ?"), {id});
         if (name.isValid() && isAdmin(name.toString()))
-            return Status::refuse(QStringLiteral("系统设置无法删除"));
+            return Result<void>::refuse(QStringLiteral("系统设置无法删除"));
         m_db.change(QStringLiteral("DELETE FROM BASE_USER WHERE ID = ?"), {id});
-        return Status::success();
+        return Result<void>::success();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("删除失败：%1").arg(e.message()));
     }
 }
 

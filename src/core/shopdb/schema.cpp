@@ -112,7 +112,7 @@ void MigrateSchema(Database &db, QStringList *warnings)
     }
 }
 
-Status PrepareDatabase(Database &db)
+Result<void> PrepareDatabase(Database &db)
 {
     QStringList warnings;
     try {
@@ -123,11 +123,11 @@ Status PrepareDatabase(Database &db)
             SeedDatabase(db);
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
     }
     for (const QString &w : warnings)
         qWarning("database: %s", qUtf8Printable(w));
-    return Status::success(warnings.join(u'\n'));
+    return Result<void>::success(warnings.join(u'\n'));
 }
 
 } // namespace velora

@@ -20,6 +20,6 @@ void MigrateSchema(Database &db, QStringList *warnings = nullptr);
 // and the seed rows when the file was new. A failure leaves the file unchanged.
 // Succeeds with the migrations' warnings as its message (empty when none);
 // they are logged as well.
-Status PrepareDatabase(Database &db);
+Result<void> PrepareDatabase(Database &db);
 
 } // namespace velora

@@ -98,7 +98,7 @@ void TSysBackUpForm::defaultBackup()
     const Result<QString> path =
         DefaultBackupPath(m_ctx.db, m_ctx.folder.backupDir(), m_ctx.clock.now());
     if (!path) {
-        showOutcome(Status::refuse(path.message));
+        showOutcome(Result<void>::refuse(path.message));
         return;
     }
     startBackup(*path, false);
@@ -121,7 +121,7 @@ void TSysBackUpForm::startBackup(const QString &path, bool replace)
     // worker opens its own to the same file; WAL lets it read a consistent
     // snapshot while this window's connection stays usable.
     const QString source = m_ctx.db.fileName();
-    auto outcome = std::make_shared<Status>();
+    auto outcome = std::make_shared<Result<void>>();
     m_worker = QThread::create([source, path, replace, outcome] {
         *outcome = BackupDatabaseFileTo(source, path, replace);
     });
@@ -138,9 +138,9 @@ void TSysBackUpForm::startBackup(const QString &path, bool replace)
     m_worker->start();
 }
 
-void TSysBackUpForm::showOutcome(const Status &outcome)
+void TSysBackUpForm::showOutcome(const Result<void> &outcome)
 {
-    if (!outcome.ok) {
+    if (!outcome.ok()) {
         MessageBox::error(this, outcome.message);
         emit backupFinished(false);
         return;

@@ -52,7 +52,7 @@ signals:
 private:
     static QString askForFile(QWidget *parent, const QString &proposedPath);
     void startBackup(const QString &path, bool replace);
-    void showOutcome(const Status &outcome);
+    void showOutcome(const Result<void> &outcome);
     void setButtonsEnabled(bool enabled);
 
     UiContext &m_ctx;

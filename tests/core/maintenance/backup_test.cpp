@@ -98,8 +98,8 @@ TEST(BackupDatabaseTo, CopiesTheOpenDatabaseWithEveryCommittedRow)
     addPhoneBookRows(shop.db(), 25);
     const QString target = shop.path(QStringLiteral("Backup/open.Bak"));
 
-    const Status st = BackupDatabaseTo(shop.db(), target, false);
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = BackupDatabaseTo(shop.db(), target, false);
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_EQ(st.message, QStringLiteral("数据备份成功"));
 
     const BackupContents copy = readBackup(target);
@@ -137,14 +137,14 @@ TEST(BackupDatabaseTo, ReplacesAnExistingFileOnlyWhenAsked)
     }
     const QByteArray before = fileHash(target);
 
-    const Status refused = BackupDatabaseTo(shop.db(), target, false);
-    EXPECT_FALSE(refused.ok);
+    const Result<void> refused = BackupDatabaseTo(shop.db(), target, false);
+    EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.message.startsWith(QStringLiteral("数据备份失败")))
         << refused.message.toStdString();
     EXPECT_EQ(fileHash(target), before);
 
-    const Status replaced = BackupDatabaseTo(shop.db(), target, true);
-    ASSERT_TRUE(replaced.ok) << replaced.message.toStdString();
+    const Result<void> replaced = BackupDatabaseTo(shop.db(), target, true);
+    ASSERT_TRUE(replaced.ok()) << replaced.message.toStdString();
     const BackupContents copy = readBackup(target);
     EXPECT_EQ(copy.integrity, QStringLiteral("ok"));
     EXPECT_EQ(copy.phoneRows, 3);
@@ -154,8 +154,8 @@ TEST(BackupDatabaseTo, AMissingFolderIsAFailureAndNothingIsWritten)
 {
     test::TempShop shop;
     const QString missing = shop.path(QStringLiteral("no-such-folder"));
-    const Status st = BackupDatabaseTo(shop.db(), missing + QStringLiteral("/x.Bak"), false);
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = BackupDatabaseTo(shop.db(), missing + QStringLiteral("/x.Bak"), false);
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.contains(QStringLiteral("不存在"))) << st.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
@@ -167,7 +167,7 @@ TEST(BackupDatabaseFileTo, CopiesOnlyCommittedRowsThroughItsOwnConnection)
     test::TempShop shop;
     addPhoneBookRows(shop.db(), 3);
     const QString target = shop.path(QStringLiteral("Backup/worker.Bak"));
-    Status st = Status::refuse(QStringLiteral("not run"));
+    Result<void> st = Result<void>::refuse(QStringLiteral("not run"));
     {
         Transaction open(shop.db());
         addPhoneBookRows(shop.db(), 5);
@@ -178,7 +178,7 @@ TEST(BackupDatabaseFileTo, CopiesOnlyCommittedRowsThroughItsOwnConnection)
         addPhoneBookRows(shop.db(), 1);
         open.commit();
     }
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_EQ(st.message, QStringLiteral("数据备份成功"));
     const BackupContents copy = readBackup(target);
     EXPECT_EQ(copy.integrity, QStringLiteral("ok"));
@@ -191,9 +191,9 @@ TEST(BackupDatabaseFileTo, AMissingDatabaseFileIsAFailureNotAnEmptyBackup)
 {
     test::TempShop shop;
     const QString target = shop.path(QStringLiteral("Backup/none.Bak"));
-    const Status st =
+    const Result<void> st =
         BackupDatabaseFileTo(shop.path(QStringLiteral("data/missing.db")), target, false);
-    EXPECT_FALSE(st.ok);
+    EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.startsWith(QStringLiteral("数据备份失败"))) << st.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(shop.path(QStringLiteral("data/missing.db"))));
     EXPECT_FALSE(QFileInfo::exists(target));

@@ -352,8 +352,8 @@ TEST(Schema, UpgradingAShopWithDuplicateNumbersKeepsThemAndSaysSo)
         for (const auto &[dlb, dno] : c.docs)
             db.insert(u"INSERT INTO JXC_DAN (DLB, RU_DNO) VALUES (?, ?)"_s, {dlb, dno});
 
-        const Status st = PrepareDatabase(db);
-        ASSERT_TRUE(st.ok) << st.message.toStdString();
+        const Result<void> st = PrepareDatabase(db);
+        ASSERT_TRUE(st.ok()) << st.message.toStdString();
         EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
         EXPECT_EQ(hasIndex(db, u"UX_XS_DAN_DNO"_s), c.salesIndex);
         EXPECT_EQ(hasIndex(db, u"UX_JXC_DAN_DLB_RU_DNO"_s), c.stockIndex);
@@ -664,8 +664,8 @@ TEST(Schema, PreparingAnUpToDateDatabaseChangesNothing)
     for (int n : before)
         EXPECT_GT(n, 0);
 
-    const Status again = PrepareDatabase(db);
-    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    const Result<void> again = PrepareDatabase(db);
+    EXPECT_TRUE(again.ok()) << again.message.toStdString();
     EXPECT_NO_THROW(MigrateSchema(db));
     EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
     EXPECT_EQ(counts(), before);
@@ -678,12 +678,12 @@ TEST(Schema, ReopeningTheFileKeepsSchemaAndSeed)
     {
         Database db;
         ASSERT_TRUE(db.open(file));
-        ASSERT_TRUE(PrepareDatabase(db).ok);
+        ASSERT_TRUE(PrepareDatabase(db).ok());
     }
     Database db;
     ASSERT_TRUE(db.open(file));
     EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
-    ASSERT_TRUE(PrepareDatabase(db).ok);
+    ASSERT_TRUE(PrepareDatabase(db).ok());
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_USER")), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_SHOP")), 1);
 }
