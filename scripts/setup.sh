@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Shared set-up of ./run.sh and ./test.sh: install the Debian packages that are
 # missing, then configure and build with Ninja and ccache.
+#
+# VELORA_BUILD_DIR (default build/) and VELORA_BUILD_TYPE (default Debug) say
+# where and what to build; ./run.sh uses build-release/ with RelWithDebInfo and
+# ./test.sh build/ with Debug, so neither reconfigures the other's build.
+# VELORA_BUILD_TESTS=OFF leaves the tests out.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VELORA_BUILD_DIR:-$ROOT/build}"
+BUILD_TYPE="${VELORA_BUILD_TYPE:-Debug}"
+BUILD_TESTS="${VELORA_BUILD_TESTS:-ON}"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -32,8 +39,12 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the same sources hits the cache.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VELORA_BUILD_TYPE:-Debug}" \
-    -DVELORA_WARNINGS_AS_ERRORS="${VELORA_WERROR:-OFF}"
+# Configure a new build folder, or one whose build type or test option is not
+# the one asked for (a folder configured before the two builds were split).
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; }
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ "$(cached CMAKE_BUILD_TYPE)" != "$BUILD_TYPE" ] ||
+  [ "$(cached VELORA_BUILD_TESTS)" != "$BUILD_TESTS" ]; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+    -DVELORA_BUILD_TESTS="$BUILD_TESTS" -DVELORA_WARNINGS_AS_ERRORS="${VELORA_WERROR:-OFF}"
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" ${VELORA_BUILD_TARGET:+--target $VELORA_BUILD_TARGET}

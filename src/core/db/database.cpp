@@ -14,6 +14,46 @@ QString describe(const QSqlError &e)
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return text.trimmed();
 }
+
+bool startsWithWord(QStringView text, QLatin1StringView word)
+{
+    return text.startsWith(word, Qt::CaseInsensitive) &&
+           (text.size() == word.size() || !text.at(word.size()).isLetterOrNumber());
+}
+
+// Statements that run again and again with new values. Pragmas, transaction
+// control, DDL and VACUUM are run once in a while (or carry their argument
+// in the text) and are better prepared each time.
+//
+// Nor are texts with a "*" column list kept: the engine recompiles a kept
+// statement after a schema change (also one made by another program on the
+// file), but the SQLite driver sizes its row buffer from the old column count
+// before it steps and writes past it when a column was added. COUNT(*) and
+// the like are fine; any other "*" (even a product) is taken as a star.
+bool isCacheable(const QString &sql)
+{
+    static const QLatin1StringView kinds[] = {
+        QLatin1StringView("SELECT"), QLatin1StringView("INSERT"),  QLatin1StringView("UPDATE"),
+        QLatin1StringView("DELETE"), QLatin1StringView("REPLACE"), QLatin1StringView("WITH"),
+    };
+    const QStringView text = QStringView(sql).trimmed();
+    bool dataStatement = false;
+    for (const QLatin1StringView kind : kinds) {
+        if (startsWithWord(text, kind)) {
+            dataStatement = true;
+            break;
+        }
+    }
+    return dataStatement && !QString(sql).remove(QStringLiteral("(*)")).contains(u'*');
+}
+
+bool changesSchema(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    return startsWithWord(text, QLatin1StringView("CREATE")) ||
+           startsWithWord(text, QLatin1StringView("DROP")) ||
+           startsWithWord(text, QLatin1StringView("ALTER"));
+}
 } // namespace
 
 Database::Database()
@@ -59,6 +99,7 @@ void Database::close()
     settleCursors();
     if (!m_db.isValid())
         return;
+    m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -71,49 +112,153 @@ bool Database::isOpen() const
     return m_db.isValid() && m_db.isOpen();
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+Query Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(describe(q.lastError()));
+    const std::shared_ptr<PreparedStatement> statement =
+        statementFor(sql, static_cast<int>(values.size()));
+    Query query(statement); // gives the statement back however this ends
+    QSqlQuery &q = *statement->query;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(describe(q.lastError()));
-    return q;
+    statement->valueCount = static_cast<int>(values.size());
+    if (!q.exec()) {
+        const QString message = describe(q.lastError());
+        // The driver may have finalised the statement on the way; the next
+        // run of the text starts from a fresh one.
+        forget(sql, statement);
+        throw DbError(message);
+    }
+    // Kept statements would be recompiled by the engine anyway; dropping them
+    // after our own DDL (migrations) keeps nothing that predates the schema.
+    if (changesSchema(sql))
+        m_statements.clear();
+    return query;
+}
+
+void Database::setStatementCacheCapacity(int capacity)
+{
+    m_cacheCapacity = qMax(0, capacity);
+    while (m_statements.size() > m_cacheCapacity)
+        dropLeastRecentlyUsed();
+}
+
+void Database::dropLeastRecentlyUsed()
+{
+    // A linear walk: it only happens when a new text is prepared, which costs
+    // far more than looking at a hundred entries.
+    auto oldest = m_statements.begin();
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if ((*it)->lastUse < (*oldest)->lastUse)
+            oldest = it;
+    }
+    // A Query still reading the statement keeps it alive until it is done.
+    if (oldest != m_statements.end())
+        m_statements.erase(oldest);
+}
+
+std::shared_ptr<PreparedStatement> Database::statementFor(const QString &sql, int valueCount)
+{
+    const auto found = m_statements.constFind(sql);
+    if (found == m_statements.cend()) {
+        std::shared_ptr<PreparedStatement> fresh = prepare(sql);
+        if (m_cacheCapacity > 0 && isCacheable(sql))
+            keep(sql, fresh);
+        return fresh;
+    }
+    const std::shared_ptr<PreparedStatement> kept = *found;
+    // A caller further up is still reading this text's result: rerunning the
+    // statement would pull it from under that caller.
+    if (kept->inUse)
+        return prepare(sql);
+    // Reused only with as many values as it last ran with, so that a value
+    // missing from the call can never be taken over from the previous run;
+    // a fresh statement reports the mismatch.
+    if (!kept->query || kept->valueCount != valueCount) {
+        std::shared_ptr<PreparedStatement> fresh = prepare(sql);
+        keep(sql, fresh);
+        return fresh;
+    }
+    kept->inUse = true;
+    kept->lastUse = ++m_useClock;
+    return kept;
+}
+
+std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
+{
+    auto statement = std::make_shared<PreparedStatement>();
+    statement->query.emplace(m_db);
+    statement->query->setForwardOnly(true);
+    ++m_prepareCount;
+    if (!statement->query->prepare(sql))
+        throw DbError(describe(statement->query->lastError()));
+    statement->inUse = true;
+    statement->lastUse = ++m_useClock;
+    return statement;
+}
+
+void Database::keep(const QString &sql, const std::shared_ptr<PreparedStatement> &statement)
+{
+    if (!m_statements.contains(sql)) {
+        while (!m_statements.isEmpty() && m_statements.size() >= m_cacheCapacity)
+            dropLeastRecentlyUsed();
+    }
+    m_statements.insert(sql, statement);
+}
+
+void Database::forget(const QString &sql, const std::shared_ptr<PreparedStatement> &statement)
+{
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && *found == statement)
+        m_statements.erase(found);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql, values);
+    Query q = exec(sql, values);
     if (q.next())
         return q.value(0);
     return {};
 }
 
+namespace {
+QSharedPointer<const TableColumns> columnsOf(const QSqlRecord &rec)
+{
+    QStringList names;
+    names.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return QSharedPointer<const TableColumns>::create(std::move(names));
+}
+} // namespace
+
 Record Database::row(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql, values);
+    Query q = exec(sql, values);
     if (!q.next())
         return {};
     const QSqlRecord rec = q.record();
-    QStringList names;
     QVector<QVariant> row;
-    names.reserve(rec.count());
     row.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i) {
-        names << rec.fieldName(i);
+    for (int i = 0; i < rec.count(); ++i)
         row << q.value(i);
-    }
-    return Record(QSharedPointer<const TableColumns>::create(std::move(names)), std::move(row));
+    return Record(columnsOf(rec), std::move(row));
 }
 
 Table Database::table(const QString &sql, const QVariantList &values)
 {
-    return cursor(sql, values).fetchAll();
+    // Read whole through a kept statement; a cursor owns its statement instead.
+    Query q = exec(sql, values);
+    Table out(columnsOf(q.record()));
+    const int n = out.columnCount();
+    QVector<QVariant> row(n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        out.appendRow(row);
+    }
+    return out;
 }
 
 TableCursor Database::cursor(const QString &sql, const QVariantList &values)
@@ -132,7 +277,7 @@ qint64 Database::insert(const QString &sql, const QVariantList &values)
 {
     if (m_depth == 0)
         settleCursors();
-    QSqlQuery q = exec(sql, values);
+    Query q = exec(sql, values);
     return q.lastInsertId().toLongLong();
 }
 
@@ -140,7 +285,7 @@ int Database::change(const QString &sql, const QVariantList &values)
 {
     if (m_depth == 0)
         settleCursors();
-    QSqlQuery q = exec(sql, values);
+    Query q = exec(sql, values);
     return q.numRowsAffected();
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/db/query.h"
 #include "core/db/record.h"
 #include "core/db/table.h"
 #include "core/db/table_cursor.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 
 namespace velora {
@@ -31,6 +34,13 @@ private:
 
 // The one connection of a program run. Every statement is prepared and takes
 // its values as bound parameters; user text never becomes SQL text.
+//
+// Queries and data changes (SELECT, INSERT, UPDATE, DELETE, REPLACE, WITH) are
+// prepared once per SQL text and kept, the least recently used dropped beyond
+// the cache's capacity; a later exec() of the same text only binds and runs
+// again. A text whose statement is still being read by a caller gets a fresh
+// statement of its own. Everything else (PRAGMA, BEGIN/COMMIT/SAVEPOINT, DDL,
+// VACUUM) is prepared each time and never kept.
 class Database
 {
 public:
@@ -47,8 +57,8 @@ public:
     QString fileName() const { return m_fileName; }
 
     // Runs one statement; throws DbError on failure. The query is positioned
-    // before the first row.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // before the first row; keep it only as long as you read from it.
+    Query exec(const QString &sql, const QVariantList &values = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // First row, or an empty record when there is none.
@@ -68,6 +78,14 @@ public:
 
     QSqlDatabase &connection() { return m_db; }
 
+    // How many statements kept at most; 0 prepares every statement afresh.
+    void setStatementCacheCapacity(int capacity);
+    int statementCacheCapacity() const { return m_cacheCapacity; }
+    int cachedStatementCount() const { return static_cast<int>(m_statements.size()); }
+    // Statements compiled by the engine since the connection was made; tests
+    // and benchmarks read it to see that repeated statements are reused.
+    quint64 prepareCount() const { return m_prepareCount; }
+
     // Transaction nesting: the outermost level uses BEGIN, inner levels savepoints.
     // Writes outside a transaction go through insert() or change(): those and
     // the outermost begin() first settle the open cursors (see TableCursor).
@@ -84,12 +102,21 @@ private:
     // Before this connection starts writing, no statement may hold an old
     // read snapshot.
     void settleCursors();
+    std::shared_ptr<PreparedStatement> statementFor(const QString &sql, int valueCount);
+    std::shared_ptr<PreparedStatement> prepare(const QString &sql);
+    void keep(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);
+    void forget(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);
+    void dropLeastRecentlyUsed();
 
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_fileName;
     int m_depth = 0;
     QList<TableCursor *> m_cursors;
+    QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
+    int m_cacheCapacity = 100;
+    quint64 m_useClock = 0;
+    quint64 m_prepareCount = 0;
 };
 
 // Rolls back everything since construction unless commit() was called.

@@ -68,7 +68,21 @@ Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool rep
     return Result<void>::success(QStringLiteral("数据备份成功"));
 }
 
-Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now)
+Result<void> BackupDatabaseFileTo(const QString &databaseFile, const QString &destination,
+                                  bool replace)
+{
+    // Opening a missing file would create an empty database and back that up.
+    if (!QFileInfo::exists(databaseFile))
+        return Result<void>::refuse(QStringLiteral("数据备份失败：数据库文件“%1”不存在")
+                                        .arg(QDir::toNativeSeparators(databaseFile)));
+    Database own;
+    QString error;
+    if (!own.open(databaseFile, &error))
+        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(error));
+    return BackupDatabaseTo(own, destination, replace);
+}
+
+Result<QString> DefaultBackupPath(Database &db, const QString &fallbackFolder, const QDateTime &now)
 {
     QString folder;
     try {
@@ -78,11 +92,18 @@ Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const
     }
     if (folder.isEmpty())
         folder = fallbackFolder;
-    const QString path = UniqueBackupPath(QDir(folder).filePath(BackupFileName(now)));
-    const Result<void> st = BackupDatabaseTo(db, path, false);
+    return Result<QString>::success(UniqueBackupPath(QDir(folder).filePath(BackupFileName(now))));
+}
+
+Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now)
+{
+    const Result<QString> path = DefaultBackupPath(db, fallbackFolder, now);
+    if (!path)
+        return path;
+    const Result<void> st = BackupDatabaseTo(db, *path, false);
     if (!st.ok())
         return Result<QString>::refuse(st.message);
-    return Result<QString>::success(path);
+    return path;
 }
 
 } // namespace velora

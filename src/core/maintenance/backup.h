@@ -22,9 +22,20 @@ QString UniqueBackupPath(const QString &path);
 // left at destination and the reason is returned.
 Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace);
 
-// "默认备份": into the folder of the BKPATH setting (the shop's Backup folder
-// when the setting is empty). Unlike the timed backup it does not create a
-// missing folder. Returns the file written.
+// BackupDatabaseTo through a connection of its own to the database file, so
+// that it can run on a worker thread while the program's connection stays
+// with the windows. The copy holds what was committed when it started: a
+// transaction still open on another connection is not in it.
+Result<void> BackupDatabaseFileTo(const QString &databaseFile, const QString &destination,
+                                  bool replace);
+
+// Where "默认备份" writes: a new file named for now in the folder of the
+// BKPATH setting (the shop's Backup folder when the setting is empty).
+Result<QString> DefaultBackupPath(Database &db, const QString &fallbackFolder,
+                                  const QDateTime &now);
+
+// "默认备份": into DefaultBackupPath. Unlike the timed backup it does not
+// create a missing folder. Returns the file written.
 Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now);
 
 } // namespace velora

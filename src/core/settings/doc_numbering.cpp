@@ -60,6 +60,11 @@ const DocNoRule &RuleFor(const AppConfig &config, DocKind kind)
 
 Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, const QDateTime &now)
 {
+    Q_ASSERT_X(db.transactionDepth() > 0, "NextDocNo",
+               "runs inside the transaction that stores the document");
+    if (db.transactionDepth() <= 0)
+        return Result<QString>::refuse(
+            QStringLiteral("无法生成新单号：单号必须在保存单据的事务中生成"));
     const KindSql k = sqlFor(kind);
     const int width = qMax(1, rule.width);
     // Table and column names come from the fixed list above, never from input.

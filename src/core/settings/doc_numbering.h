@@ -18,6 +18,14 @@ const DocNoRule &RuleFor(const AppConfig &config, DocKind kind);
 // restarts daily). A serial that outgrows the width widens it; a number that
 // a stored document already has is never handed out. Refuses when the newest
 // number does not end in a number.
+//
+// Runs inside the caller's transaction, the one that stores the document:
+// the number is free only until another writer stores it, and the
+// transaction (which takes the write lock up front) keeps every other writer
+// out from here until the document is in. Called outside a transaction it
+// fails an assertion in debug builds and refuses in release builds. Two
+// numbers for two documents of one transaction are distinct once the first
+// document was stored before the second number is asked for.
 Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, const QDateTime &now);
 
 } // namespace velora

@@ -2,6 +2,8 @@
 
 #include "core/base/password_hash.h"
 #include "core/db/database.h"
+#include "core/shell/admin_password_flag.h"
+#include "core/shell/user_accounts.h"
 #include "core/shopdb/seed.h"
 
 namespace velora {
@@ -9,7 +11,7 @@ namespace velora {
 QStringList LoginService::loginNames() const
 {
     QStringList names;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT NAME FROM BASE_USER ORDER BY ID ASC"));
+    Query q = m_db.exec(QStringLiteral("SELECT NAME FROM BASE_USER ORDER BY ID ASC"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -57,7 +59,7 @@ LoginOutcome LoginService::tryLogin(const QString &loginName, const QString &pas
 
 bool LoginService::adminHasInitialPassword() const
 {
-    return verifyPassword(QStringLiteral("admin"), InitialAdminPassword());
+    return AdminHasInitialPassword(m_db);
 }
 
 QString LoginService::hintText() const
@@ -83,10 +85,14 @@ Result<void> LoginService::changePassword(const QString &loginName, const QStrin
         return Result<void>::refuse(QStringLiteral("旧密码错误,请输入正确的密码"),
                                     QStringLiteral("old"));
     try {
+        Transaction tx(m_db);
         const int n = m_db.change(QStringLiteral("UPDATE BASE_USER SET PWD = ? WHERE NAME = ?"),
                                   {PasswordHash::make(newPassword), loginName});
         if (n != 1)
             return Result<void>::refuse(QStringLiteral("密码修改失败：找不到该用户"));
+        if (UserAccounts::isAdmin(loginName))
+            NoteAdminPassword(m_db, newPassword);
+        tx.commit();
     } catch (const DbError &e) {
         return Result<void>::refuse(QStringLiteral("密码修改失败：%1").arg(e.message()));
     }

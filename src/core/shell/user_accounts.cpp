@@ -2,6 +2,7 @@
 
 #include "core/base/password_hash.h"
 #include "core/dictionary/dictionary.h"
+#include "core/shell/admin_password_flag.h"
 #include "core/shell/permissions.h"
 
 namespace velora {
@@ -175,6 +176,8 @@ Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
                                        "UMEMO = ?, UID = ?, BM = ? WHERE ID = ?"),
                         {name, PasswordHash::make(input.password), qx, memo, employee, dept, id});
         }
+        if (!keepPassword && isAdmin(name))
+            NoteAdminPassword(m_db, input.password);
         tx.commit();
         return Result<qint64>::success(savedId);
     } catch (const DbError &e) {

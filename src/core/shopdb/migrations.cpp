@@ -604,6 +604,14 @@ const QVector<QStringList> &SchemaMigrations()
             QStringLiteral("CREATE INDEX IX_YG_KQ_PB_MON ON YG_KQ_PB(MON, YBM)"),
             QStringLiteral("CREATE INDEX IX_YG_KQ_REPORT_YBM ON YG_KQ_REPORT(YBM, WDATE)"),
         },
+        // 2: one document per number, so that two desks numbering at once can
+        // never both store the same one. The old program let duplicates
+        // through; a shop that holds some keeps them and goes without these
+        // indexes (MigrateSchema leaves them out and says so).
+        {
+            QStringLiteral("CREATE UNIQUE INDEX UX_XS_DAN_DNO ON XS_DAN(DNO)"),
+            QStringLiteral("CREATE UNIQUE INDEX UX_JXC_DAN_DLB_RU_DNO ON JXC_DAN(DLB, RU_DNO)"),
+        },
     };
     return migrations;
 }

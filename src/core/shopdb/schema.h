@@ -2,6 +2,8 @@
 
 #include "core/base/result.h"
 
+#include <QStringList>
+
 namespace velora {
 
 class Database;
@@ -10,10 +12,14 @@ class Database;
 int LatestSchemaVersion();
 
 // Runs the numbered migrations that the file has not seen yet. Throws DbError.
-void MigrateSchema(Database &db);
+// A unique index that the stored rows already break is left out: the rows
+// stay as they are, and `warnings` (when given) receives a line naming them.
+void MigrateSchema(Database &db, QStringList *warnings = nullptr);
 
 // Brings a freshly opened database up to date in one transaction: migrations,
 // and the seed rows when the file was new. A failure leaves the file unchanged.
+// Succeeds with the migrations' warnings as its message (empty when none);
+// they are logged as well.
 Result<void> PrepareDatabase(Database &db);
 
 } // namespace velora

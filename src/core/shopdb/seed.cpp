@@ -56,6 +56,8 @@ void seedAdmin(Database &db)
                              "VALUES (?, ?, ?, ?, ?, ?)"),
               {QStringLiteral("admin"), PasswordHash::make(InitialAdminPassword()), empty(),
                empty(), empty(), empty()});
+    db.insert(QStringLiteral("INSERT INTO BASE_SET (ITEMS, SVAL) VALUES (?, ?)"),
+              {InitialPasswordFlagItem(), QStringLiteral("1")});
 }
 
 void seedShop(Database &db)
@@ -109,6 +111,11 @@ void seedSettings(Database &db)
 QString InitialAdminPassword()
 {
     return QStringLiteral("admin");
+}
+
+QString InitialPasswordFlagItem()
+{
+    return QStringLiteral("ADMIN_INITPWD");
 }
 
 void SeedDatabase(Database &db)

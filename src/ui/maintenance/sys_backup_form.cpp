@@ -5,8 +5,8 @@
 #include "core/maintenance/backup.h"
 #include "core/settings/shop_settings.h"
 #include "core/shell/shop_folder.h"
-#include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/progress_window.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,38 +84,84 @@ QString TSysBackUpForm::proposedPath() const
     return QDir(folder).filePath(BackupFileName(m_ctx.clock.now()));
 }
 
+TSysBackUpForm::~TSysBackUpForm()
+{
+    // The copy only reads the file; it is let finish rather than cut off.
+    if (m_worker)
+        m_worker->wait();
+}
+
 void TSysBackUpForm::defaultBackup()
 {
-    Result<QString> written = Result<QString>::refuse({});
-    {
-        BusyCursor busy;
-        written = DefaultBackup(m_ctx.db, m_ctx.folder.backupDir(), m_ctx.clock.now());
-    }
-    if (!written) {
-        MessageBox::error(this, written.message);
+    if (isBackingUp())
+        return;
+    const Result<QString> path =
+        DefaultBackupPath(m_ctx.db, m_ctx.folder.backupDir(), m_ctx.clock.now());
+    if (!path) {
+        showOutcome(Result<void>::refuse(path.message));
         return;
     }
-    MessageBox::info(this, u"数据备份成功"_s);
-    accept();
+    startBackup(*path, false);
 }
 
 void TSysBackUpForm::backupToFile()
 {
+    if (isBackingUp())
+        return;
     const QString path = m_chooseFile ? m_chooseFile(this, proposedPath()) : QString();
     if (path.isEmpty())
         return; // cancelled: nothing copied, nothing said
-    Result<void> st;
-    {
-        BusyCursor busy;
-        // The dialog already asked before an existing file is replaced.
-        st = BackupDatabaseTo(m_ctx.db, path, true);
-    }
-    if (!st.ok()) {
-        MessageBox::error(this, st.message);
+    // The dialog already asked before an existing file is replaced.
+    startBackup(path, true);
+}
+
+void TSysBackUpForm::startBackup(const QString &path, bool replace)
+{
+    // A QSqlDatabase connection belongs to the thread that made it, so the
+    // worker opens its own to the same file; WAL lets it read a consistent
+    // snapshot while this window's connection stays usable.
+    const QString source = m_ctx.db.fileName();
+    auto outcome = std::make_shared<Result<void>>();
+    m_worker = QThread::create([source, path, replace, outcome] {
+        *outcome = BackupDatabaseFileTo(source, path, replace);
+    });
+    m_worker->setParent(this);
+    connect(m_worker, &QThread::finished, this, [this, outcome] {
+        m_worker->deleteLater();
+        m_worker = nullptr;
+        m_progress.reset();
+        setButtonsEnabled(true);
+        showOutcome(*outcome);
+    });
+    setButtonsEnabled(false);
+    m_progress = ShowProgress(0, this); // no measure of the engine's progress: a busy bar
+    m_worker->start();
+}
+
+void TSysBackUpForm::showOutcome(const Result<void> &outcome)
+{
+    if (!outcome.ok()) {
+        MessageBox::error(this, outcome.message);
+        emit backupFinished(false);
         return;
     }
     MessageBox::info(this, u"数据备份成功"_s);
     accept();
+    emit backupFinished(true);
+}
+
+void TSysBackUpForm::setButtonsEnabled(bool enabled)
+{
+    for (QPushButton *b : {m_defaultButton, m_fileButton, m_exitButton})
+        b->setEnabled(enabled);
+}
+
+void TSysBackUpForm::reject()
+{
+    // Escape and the title bar's close wait for the copy like "退出" does.
+    if (isBackingUp())
+        return;
+    TBaseForm::reject();
 }
 
 QString TSysBackUpForm::askForFile(QWidget *parent, const QString &proposedPath)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace velora;
 
 namespace {
@@ -156,6 +158,45 @@ TEST(BackupDatabaseTo, AMissingFolderIsAFailureAndNothingIsWritten)
     EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.message.contains(QStringLiteral("不存在"))) << st.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// The window runs the backup on a worker thread through a connection of its
+// own while the program's connection may be in the middle of a transaction.
+TEST(BackupDatabaseFileTo, CopiesOnlyCommittedRowsThroughItsOwnConnection)
+{
+    test::TempShop shop;
+    addPhoneBookRows(shop.db(), 3);
+    const QString target = shop.path(QStringLiteral("Backup/worker.Bak"));
+    Result<void> st = Result<void>::refuse(QStringLiteral("not run"));
+    {
+        Transaction open(shop.db());
+        addPhoneBookRows(shop.db(), 5);
+        ASSERT_EQ(shop.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BASE_TEL")).toInt(), 8);
+        std::thread worker([&] { st = BackupDatabaseFileTo(shop.db().fileName(), target, false); });
+        worker.join();
+        // The transaction goes on after the backup and commits.
+        addPhoneBookRows(shop.db(), 1);
+        open.commit();
+    }
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
+    EXPECT_EQ(st.message, QStringLiteral("数据备份成功"));
+    const BackupContents copy = readBackup(target);
+    EXPECT_EQ(copy.integrity, QStringLiteral("ok"));
+    EXPECT_EQ(copy.phoneRows, 3);
+    EXPECT_EQ(copy.lastName, QStringLiteral("联系人2"));
+    EXPECT_EQ(shop.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BASE_TEL")).toInt(), 9);
+}
+
+TEST(BackupDatabaseFileTo, AMissingDatabaseFileIsAFailureNotAnEmptyBackup)
+{
+    test::TempShop shop;
+    const QString target = shop.path(QStringLiteral("Backup/none.Bak"));
+    const Result<void> st =
+        BackupDatabaseFileTo(shop.path(QStringLiteral("data/missing.db")), target, false);
+    EXPECT_FALSE(st.ok());
+    EXPECT_TRUE(st.message.startsWith(QStringLiteral("数据备份失败"))) << st.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shop.path(QStringLiteral("data/missing.db"))));
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST(UniqueBackupPath, AnExistingNameGetsTheNextFreeSuffix)

@@ -22,6 +22,13 @@ void addStockDoc(Database &db, int dlb, const QString &dno, const QString &date)
               {dlb, dno, date});
 }
 
+// NextDocNo runs inside the transaction that stores the document.
+Result<QString> numberFor(Database &db, const DocNoRule &rule, DocKind kind, const QDateTime &now)
+{
+    Transaction tx(db);
+    return NextDocNo(db, rule, kind, now);
+}
+
 const QDateTime kNow(QDate(2026, 12, 11), QTime(9, 30, 5));
 const QString kToday = QStringLiteral("2026-12-11 08:00:00");
 const QString kYesterday = QStringLiteral("2026-12-10 18:00:00");
@@ -82,7 +89,7 @@ TEST(DocNumbering, SerialRules)
         test::TempShop shop(kNow);
         for (int i = 0; i < c.earlier.size(); ++i)
             addSlip(shop.db(), c.earlier.at(i), c.dates.at(i));
-        const auto r = NextDocNo(shop.db(), c.rule, DocKind::Sales, kNow);
+        const auto r = numberFor(shop.db(), c.rule, DocKind::Sales, kNow);
         ASSERT_TRUE(r.ok()) << c.what << ": " << r.message.toStdString();
         EXPECT_EQ(*r, c.expected) << c.what;
     }
@@ -95,7 +102,7 @@ TEST(DocNumbering, NeverHandsOutAStoredNumber)
     // An older slip already carries the number the newest one would lead to.
     addSlip(shop.db(), QStringLiteral("XS006"), kYesterday);
     addSlip(shop.db(), QStringLiteral("XS005"), kToday);
-    const auto r = NextDocNo(shop.db(), rule, DocKind::Sales, kNow);
+    const auto r = numberFor(shop.db(), rule, DocKind::Sales, kNow);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, QStringLiteral("XS007"));
 }
@@ -106,11 +113,11 @@ TEST(DocNumbering, StockKindsAreCountedApart)
     const DocNoRule rule{QStringLiteral("RK"), QString(), 3, false};
     addStockDoc(shop.db(), 1, QStringLiteral("RK004"), kToday);
     addStockDoc(shop.db(), 2, QStringLiteral("CK009"), kToday);
-    EXPECT_EQ(*NextDocNo(shop.db(), rule, DocKind::StockIn, kNow), QStringLiteral("RK005"));
+    EXPECT_EQ(*numberFor(shop.db(), rule, DocKind::StockIn, kNow), QStringLiteral("RK005"));
     const DocNoRule out{QStringLiteral("CK"), QString(), 3, false};
-    EXPECT_EQ(*NextDocNo(shop.db(), out, DocKind::StockOut, kNow), QStringLiteral("CK010"));
+    EXPECT_EQ(*numberFor(shop.db(), out, DocKind::StockOut, kNow), QStringLiteral("CK010"));
     const DocNoRule check{QStringLiteral("PD"), QString(), 3, false};
-    EXPECT_EQ(*NextDocNo(shop.db(), check, DocKind::StockCheck, kNow), QStringLiteral("PD001"));
+    EXPECT_EQ(*numberFor(shop.db(), check, DocKind::StockCheck, kNow), QStringLiteral("PD001"));
 }
 
 TEST(DocNumbering, RefusesWhenTheTailIsNotANumber)
@@ -118,7 +125,51 @@ TEST(DocNumbering, RefusesWhenTheTailIsNotANumber)
     test::TempShop shop(kNow);
     addSlip(shop.db(), QStringLiteral("XS-ABC"), kToday);
     const DocNoRule rule{QStringLiteral("XS"), QString(), 3, false};
-    const auto r = NextDocNo(shop.db(), rule, DocKind::Sales, kNow);
+    const auto r = numberFor(shop.db(), rule, DocKind::Sales, kNow);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message.contains(QStringLiteral("XS-ABC")));
+}
+
+TEST(DocNumbering, NumbersOfOneTransactionAreDistinct)
+{
+    for (const DocKind kind : {DocKind::Sales, DocKind::StockIn}) {
+        test::TempShop shop(kNow);
+        Database &db = shop.db();
+        const DocNoRule rule{QStringLiteral("N"), QStringLiteral("YYYYMMDD"), 3, true};
+        QStringList numbers;
+        {
+            Transaction tx(db);
+            for (int i = 0; i < 3; ++i) {
+                const auto r = NextDocNo(db, rule, kind, kNow);
+                ASSERT_TRUE(r.ok()) << r.message.toStdString();
+                numbers << *r;
+                // Stored before the next number is asked for, as every writer does.
+                if (kind == DocKind::Sales)
+                    addSlip(db, *r, kToday);
+                else
+                    addStockDoc(db, 1, *r, kToday);
+            }
+            tx.commit();
+        }
+        EXPECT_EQ(numbers,
+                  (QStringList{QStringLiteral("N20261211001"), QStringLiteral("N20261211002"),
+                               QStringLiteral("N20261211003")}));
+    }
+}
+
+TEST(DocNumberingDeathTest, AssertsThatItRunsInsideATransaction)
+{
+    test::TempShop shop(kNow);
+    const DocNoRule rule{QStringLiteral("XS"), QString(), 3, false};
+#ifdef QT_NO_DEBUG
+    const auto r = NextDocNo(shop.db(), rule, DocKind::Sales, kNow);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message.contains(QStringLiteral("事务"))) << r.message.toStdString();
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(NextDocNo(shop.db(), rule, DocKind::Sales, kNow),
+                 "runs inside the transaction that stores the document");
+#endif
+    // Inside one it answers.
+    EXPECT_TRUE(numberFor(shop.db(), rule, DocKind::Sales, kNow).ok());
 }

@@ -1,5 +1,6 @@
 #include "core/base/password_hash.h"
 #include "core/db/database.h"
+#include "core/shopdb/migrations.h"
 #include "core/shopdb/schema.h"
 #include "core/shopdb/seed.h"
 #include "support/qt_printers.h"
@@ -269,6 +270,112 @@ TEST(Schema, UniqueIndexesRefuseDuplicates)
     EXPECT_THROW(db.insert(QStringLiteral("INSERT INTO BASE_LB (BM, NAME, FTYPE) VALUES (?, ?, ?)"),
                            {u"1001"_s, u"x"_s, 1}),
                  DbError);
+
+    // One slip per number; a stock number once per kind of stock document.
+    const QString slip = QStringLiteral("INSERT INTO XS_DAN (DNO) VALUES (?)");
+    EXPECT_NO_THROW(db.insert(slip, {u"XS001"_s}));
+    EXPECT_THROW(db.insert(slip, {u"XS001"_s}), DbError);
+    EXPECT_NO_THROW(db.insert(slip, {u"XS002"_s}));
+    EXPECT_THROW(db.change(QStringLiteral("UPDATE XS_DAN SET DNO = ? WHERE DNO = ?"),
+                           {u"XS001"_s, u"XS002"_s}),
+                 DbError);
+    const QString stock = QStringLiteral("INSERT INTO JXC_DAN (DLB, RU_DNO) VALUES (?, ?)");
+    EXPECT_NO_THROW(db.insert(stock, {1, u"RK001"_s}));
+    EXPECT_THROW(db.insert(stock, {1, u"RK001"_s}), DbError);
+    EXPECT_NO_THROW(db.insert(stock, {2, u"RK001"_s}));
+}
+
+namespace {
+
+// A shop file as the first released version left it: the tables, no
+// document-number uniqueness yet.
+void makeVersionOneShop(Database &db)
+{
+    Transaction tx(db);
+    for (const QString &statement : SchemaMigrations().at(0))
+        db.exec(statement);
+    db.setUserVersion(1);
+    tx.commit();
+}
+
+bool hasIndex(Database &db, const QString &name)
+{
+    return db.scalar(u"SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name})
+        .isValid();
+}
+
+} // namespace
+
+// The old program let duplicate numbers through. Upgrading such a shop keeps
+// every document as it is and names the duplicates instead of refusing to
+// open the shop or renumbering its records.
+TEST(Schema, UpgradingAShopWithDuplicateNumbersKeepsThemAndSaysSo)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList slips;                     // DNO of XS_DAN, in order
+        QVector<std::pair<int, QString>> docs; // DLB, RU_DNO of JXC_DAN
+        bool salesIndex;
+        bool stockIndex;
+        QStringList named; // parts the warning must hold
+    };
+    const Case cases[] = {
+        {"clean shop",
+         {u"XS001"_s, u"XS002"_s},
+         {{1, u"RK001"_s}, {2, u"RK001"_s}},
+         true,
+         true,
+         {}},
+        {"duplicate slips",
+         {u"XS001"_s, u"XS002"_s, u"XS001"_s, u"XS003"_s, u"XS003"_s, u"XS003"_s, u""_s, u""_s},
+         {{1, u"RK001"_s}, {2, u"RK001"_s}},
+         false,
+         true,
+         {u"销售单号重复：“”（2张）、“XS001”（2张）、“XS003”（3张）。"_s, u"UX_XS_DAN_DNO"_s}},
+        {"duplicate stock documents",
+         {u"XS001"_s},
+         {{1, u"RK001"_s}, {1, u"RK001"_s}, {3, u"PD7"_s}, {3, u"PD7"_s}, {2, u"RK001"_s}},
+         true,
+         false,
+         {u"库存单号重复：入库单“RK001”（2张）、盘点单“PD7”（2张）。"_s,
+          u"UX_JXC_DAN_DLB_RU_DNO"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Database db;
+        ASSERT_TRUE(db.open(dir.filePath(u"old.db"_s)));
+        makeVersionOneShop(db);
+        for (const QString &dno : c.slips)
+            db.insert(u"INSERT INTO XS_DAN (DNO) VALUES (?)"_s, {dno});
+        for (const auto &[dlb, dno] : c.docs)
+            db.insert(u"INSERT INTO JXC_DAN (DLB, RU_DNO) VALUES (?, ?)"_s, {dlb, dno});
+
+        const Result<void> st = PrepareDatabase(db);
+        ASSERT_TRUE(st.ok()) << st.message.toStdString();
+        EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
+        EXPECT_EQ(hasIndex(db, u"UX_XS_DAN_DNO"_s), c.salesIndex);
+        EXPECT_EQ(hasIndex(db, u"UX_JXC_DAN_DLB_RU_DNO"_s), c.stockIndex);
+        EXPECT_TRUE(hasIndex(db, u"IX_XS_DAN_DNO"_s));
+        EXPECT_EQ(st.message.isEmpty(), c.named.isEmpty()) << st.message.toStdString();
+        for (const QString &part : c.named)
+            EXPECT_TRUE(st.message.contains(part)) << st.message.toStdString();
+        EXPECT_FALSE(st.message.contains(u"XS002"_s)) << "a number stored once is not named";
+
+        // Every document is still there under its number.
+        QStringList slips;
+        for (Query q = db.exec(u"SELECT DNO FROM XS_DAN ORDER BY ID"_s); q.next();)
+            slips << q.value(0).toString();
+        EXPECT_EQ(slips, c.slips);
+        EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM JXC_DAN"_s), c.docs.size());
+
+        // A shop that got the index refuses a new duplicate.
+        if (c.salesIndex) {
+            EXPECT_THROW(db.insert(u"INSERT INTO XS_DAN (DNO) VALUES (?)"_s, {c.slips.first()}),
+                         DbError);
+        }
+    }
 }
 
 TEST(Seed, DictionaryHasTheCodesTheProgramReliesOn)

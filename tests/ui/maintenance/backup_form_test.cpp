@@ -3,12 +3,14 @@
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/maintenance/sys_backup_form.h"
+#include "ui/widgets/progress_window.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,15 @@ struct BackupWindow : test::WindowFixture
     {
         if (QPushButton *b = test::findButton<QPushButton>(form.get(), caption))
             QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Clicks and waits until the copy on the worker thread is over and its
+    // outcome was shown; false when it never ends.
+    bool clickAndWait(const QString &caption) const
+    {
+        QSignalSpy finished(form.get(), &TSysBackUpForm::backupFinished);
+        click(caption);
+        return !finished.isEmpty() || finished.wait(30000);
     }
 
     QStringList backups() const
@@ -114,7 +125,7 @@ TEST(SysBackUpForm, AChosenFileIsWrittenEvenOverAnOldOne)
         old.write("an older file the user chose to replace");
     }
     w.open();
-    w.click(u"备份到文件"_s);
+    ASSERT_TRUE(w.clickAndWait(u"备份到文件"_s));
 
     EXPECT_EQ(w.boxes.shown, QStringList{u"info:数据备份成功"_s});
     EXPECT_EQ(w.boxes.titles, QStringList{u"信息提示"_s});
@@ -129,7 +140,7 @@ TEST(SysBackUpForm, DefaultBackupWritesTheTimedFileAndCloses)
     w.shop.db().insert(u"INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"_s,
                        {u"物业"_s, u"67890"_s});
     w.open();
-    w.click(u"默认备份"_s);
+    ASSERT_TRUE(w.clickAndWait(u"默认备份"_s));
 
     EXPECT_EQ(w.boxes.shown, QStringList{u"info:数据备份成功"_s});
     EXPECT_EQ(w.backups(), QStringList{u"2026_12_11_9305.Bak"_s});
@@ -144,7 +155,7 @@ TEST(SysBackUpForm, AFailedDefaultBackupIsReportedAndTheWindowStays)
     const QString missing = w.shop.path(u"no-such-folder"_s);
     SetSetting(w.shop.db(), u"BKPATH"_s, missing);
     w.open();
-    w.click(u"默认备份"_s);
+    ASSERT_TRUE(w.clickAndWait(u"默认备份"_s));
 
     ASSERT_EQ(w.boxes.shown.size(), 1);
     EXPECT_TRUE(w.boxes.shown.first().startsWith(u"error:数据备份失败"_s))
@@ -152,6 +163,38 @@ TEST(SysBackUpForm, AFailedDefaultBackupIsReportedAndTheWindowStays)
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(w.backups().isEmpty());
     EXPECT_TRUE(w.form->isVisible());
+}
+
+TEST(SysBackUpForm, TheCopyRunsBesideTheWindowWhichWaitsForIt)
+{
+    BackupWindow w;
+    w.db().insert(u"INSERT INTO BASE_TEL (NAME, TEL) VALUES (?, ?)"_s, {u"房东"_s, u"555"_s});
+    w.open();
+    QSignalSpy finished(w.form.get(), &TSysBackUpForm::backupFinished);
+    w.click(u"默认备份"_s);
+
+    // The click returned with the copy under way: the outcome comes through
+    // the event loop, never before it runs.
+    ASSERT_TRUE(w.form->isBackingUp());
+    EXPECT_TRUE(finished.isEmpty());
+    auto *progress = w.form->findChild<ProgressWindow *>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    for (QPushButton *b : w.form->findChildren<QPushButton *>())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    // The window's own connection keeps working meanwhile.
+    EXPECT_EQ(w.db().scalar(u"SELECT COUNT(*) FROM BASE_TEL"_s).toInt(), 1);
+    // Closing waits for the copy.
+    w.form->close();
+    EXPECT_TRUE(w.form->isVisible());
+
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(finished.constFirst().constFirst().toBool(), true);
+    EXPECT_FALSE(w.form->isBackingUp());
+    EXPECT_EQ(w.form->findChild<ProgressWindow *>(), nullptr);
+    EXPECT_EQ(w.boxes.shown, QStringList{u"info:数据备份成功"_s});
+    EXPECT_EQ(phoneRowsIn(w.shop.folder().backupDir() + u"/2026_12_11_9305.Bak"_s), 1);
+    EXPECT_FALSE(w.form->isVisible());
 }
 
 TEST(SysBackUpForm, ExitClosesWithoutCopying)
