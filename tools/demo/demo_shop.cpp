@@ -1,5 +1,7 @@
 #include "demo/demo_shop.h"
 
+#include "demo/large_shop.h"
+
 #include "core/receipts/receipt_template_store.h"
 
 #include "core/base/date_time.h"
@@ -713,26 +715,7 @@ struct Builder
                       {QString::fromUtf16(r.name), QString::fromUtf16(r.tel)});
     }
 
-    void cashierAccount()
-    {
-        // The front desk: cashier, business status, slips, members, deposits,
-        // appointments and the own password.
-        const char16_t *const keys[] = {u"N1_1", u"N1_2", u"N1_3", u"N2_1", u"N2_2",
-                                        u"N2_3", u"N2_4", u"N3_4", u"N3_7", u"NC_4"};
-        QVector<int> grants;
-        for (const char16_t *key : keys) {
-            const QVariant id =
-                db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"),
-                          {QString::fromUtf16(key)});
-            if (id.isValid())
-                grants << id.toInt();
-        }
-        db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, UID, BM) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"),
-                  {DemoCashierLogin(), PasswordHash::make(DemoCashierPassword()),
-                   FormatGrants(grants), QStringLiteral("前台收银"),
-                   employeeCode.value(kOperator()), QStringLiteral("1003")});
-    }
+    void cashierAccount() { AddDemoCashierAccount(db, employeeCode.value(kOperator())); }
 };
 
 } // namespace
@@ -755,6 +738,25 @@ QString DemoCashierLogin()
 QString DemoCashierPassword()
 {
     return QStringLiteral("1234");
+}
+
+void AddDemoCashierAccount(Database &db, const QString &employeeCode)
+{
+    // The front desk: cashier, business status, slips, members, deposits,
+    // appointments and the own password.
+    const char16_t *const keys[] = {u"N1_1", u"N1_2", u"N1_3", u"N2_1", u"N2_2",
+                                    u"N2_3", u"N2_4", u"N3_4", u"N3_7", u"NC_4"};
+    QVector<int> grants;
+    for (const char16_t *key : keys) {
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"),
+                                      {QString::fromUtf16(key)});
+        if (id.isValid())
+            grants << id.toInt();
+    }
+    db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, UID, BM) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              {DemoCashierLogin(), PasswordHash::make(DemoCashierPassword()), FormatGrants(grants),
+               QStringLiteral("前台收银"), employeeCode, QStringLiteral("1003")});
 }
 
 Status BuildDemoShop(Database &db, const QDateTime &now)
@@ -783,7 +785,7 @@ Status BuildDemoShop(Database &db, const QDateTime &now)
     return Status::success();
 }
 
-Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now)
+Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now, DemoSize size)
 {
     if (QFileInfo::exists(folder.databasePath()))
         return Status::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
@@ -798,7 +800,7 @@ Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &n
     Status st = PrepareDatabase(db);
     if (!st.ok)
         return st;
-    st = BuildDemoShop(db, now);
+    st = size == DemoSize::Large ? BuildLargeShop(db, now) : BuildDemoShop(db, now);
     if (!st.ok)
         return st;
     AppConfig config = LoadConfig(folder.configPath());
