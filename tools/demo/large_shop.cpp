@@ -361,7 +361,7 @@ class LargeShopBuilder
 {
 public:
     LargeShopBuilder(Database &db, const QDateTime &now, const LargeShopPlan &plan)
-        : m_db(db), m_now(now), m_plan(plan), m_rnd(plan.seed),
+        : m_db(db), m_plan(plan), m_rnd(plan.seed),
           m_insertMember(db, u"INSERT INTO BASE_KH (ID, BM, NAME, SEX, BDAY, QQ, TEL, MAIL, "
                              "POSTCODE, IDCARD, ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, KST, "
                              "KYE, KYC, KJF, KKDATE, VM, LDATE, XFSUM, OPT_MAN, MOD_MAN, Photo) "
@@ -407,7 +407,6 @@ public:
 
 private:
     Database &m_db;
-    QDateTime m_now;
     LargeShopPlan m_plan;
     Random m_rnd;
     QDate m_first, m_last;
@@ -441,8 +440,8 @@ private:
     }
 
     // The wall-clock text of a moment. Built as UTC so that Qt skips the
-    // conversion from local time (a time-zone lookup per call, dearer than the
-    // insert itself); the text is the same.
+    // conversion from local time (a time-zone lookup per call, seconds over a
+    // million slips); the text is the same.
     static QDateTime wallClock(const QDate &day, int secondsOfDay)
     {
         return QDateTime(day, QTime(0, 0).addSecs(secondsOfDay), Qt::UTC);
