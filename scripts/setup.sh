@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shared set-up of ./run.sh and ./test.sh: install the Debian packages that are
-# missing, then configure and build with Ninja and ccache.
+# Shared set-up of ./run.sh, ./test.sh and ./bench.sh: install the Debian
+# packages that are missing, then configure and build with Ninja and ccache.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,7 +32,11 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the same sources hits the cache.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VELORA_BUILD_TYPE:-Debug}"
+# VELORA_CMAKE_ARGS (options such as -DVELORA_BUILD_BENCH=ON) are applied on
+# every run, so that a build folder configured before picks them up.
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ -n "${VELORA_CMAKE_ARGS:-}" ]; then
+  # shellcheck disable=SC2086 # the arguments are meant to split
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VELORA_BUILD_TYPE:-Debug}" \
+    ${VELORA_CMAKE_ARGS:-}
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" ${VELORA_BUILD_TARGET:+--target $VELORA_BUILD_TARGET}
