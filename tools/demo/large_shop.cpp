@@ -158,7 +158,8 @@ const QStringList &roads()
 QString personName(Random &rnd, bool female)
 {
     const QStringList &given = female ? femaleNames() : maleNames();
-    QString name = rnd.pick(surnames()) + rnd.pick(given);
+    QString name = rnd.pick(surnames());
+    name += rnd.pick(given);
     if (rnd.percent(60))
         name += rnd.pick(given);
     return name;
@@ -458,8 +459,9 @@ private:
                                        152, 153, 155, 156, 157, 158, 159, 166, 176, 177, 178,
                                        180, 181, 182, 183, 185, 186, 187, 188, 189, 198, 199};
         for (;;) {
-            const qint64 number = qint64(prefixes[m_rnd.index(std::size(prefixes))]) * 100'000'000 +
-                                  m_rnd.below(100'000'000);
+            // One draw per statement, so that every compiler draws in this order.
+            const qint64 prefix = prefixes[m_rnd.index(std::size(prefixes))];
+            const qint64 number = prefix * 100'000'000 + m_rnd.below(100'000'000);
             if (!m_phones.contains(number)) {
                 m_phones.insert(number);
                 return QString::number(number);
@@ -792,7 +794,8 @@ private:
             const PositionDef &pos = kPositions[s.position];
             const bool female = m_rnd.percent(pos.femalePercent);
             s.name = personName(m_rnd, female);
-            const QDate born(m_rnd.between(1970, 2003), m_rnd.between(1, 12), m_rnd.between(1, 28));
+            // Braces: the draws are made in writing order on every compiler.
+            const QDate born{m_rnd.between(1970, 2003), m_rnd.between(1, 12), m_rnd.between(1, 28)};
             const QString contractEnd = dayText(AddMonths(s.joined, 36));
             insert.run(
                 {s.code, s.name, female ? Code::Female : Code::Male, dayText(born),
@@ -923,7 +926,7 @@ private:
             if (m_rnd.perMille(8) && lostDay < m_days)
                 m.lostOn = m_first.addDays(lostDay);
         }
-        const QDate born(m_rnd.between(1960, 2006), m_rnd.between(1, 12), m_rnd.between(1, 28));
+        const QDate born{m_rnd.between(1960, 2006), m_rnd.between(1, 12), m_rnd.between(1, 28)};
         m_insertMember.run(
             {m.id,
              m.code,
