@@ -64,9 +64,9 @@ BenchShop *BenchShops::large()
     timer.start();
     {
         Database db;
-        const Status st = demo::CreateDemoShop(ShopFolder(root), db, QDateTime::currentDateTime(),
+        const Result<void> st = demo::CreateDemoShop(ShopFolder(root), db, QDateTime::currentDateTime(),
                                                demo::DemoSize::Large);
-        if (!st.ok) {
+        if (!st.ok()) {
             std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(st.message));
             return nullptr;
         }
@@ -94,12 +94,12 @@ BenchShop *BenchShops::sized(int rows)
     QString error;
     {
         Database db;
-        Status st = folder.ensure(&error) && db.open(folder.databasePath(), &error)
+        Result<void> st = folder.ensure(&error) && db.open(folder.databasePath(), &error)
                         ? PrepareDatabase(db)
-                        : Status::refuse(error);
-        if (st.ok)
+                        : Result<void>::refuse(error);
+        if (st.ok())
             st = demo::BuildLargeShop(db, QDateTime::currentDateTime(), plan);
-        if (!st.ok) {
+        if (!st.ok()) {
             std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(st.message));
             m_sized[rows] = nullptr;
             return nullptr;

@@ -553,13 +553,13 @@ struct Builder
         return rate;
     }
 
-    Status slip(int memberIndex, int days, int hour, int minute, const QVector<Line> &lines,
+    Result<void> slip(int memberIndex, int days, int hour, int minute, const QVector<Line> &lines,
                 bool payByCard)
     {
         const QDateTime when(now.date().addDays(-days), QTime(hour, minute));
         const Result<QString> dno = NextDocNo(db, DemoSalesRule(), DocKind::Sales, when);
         if (!dno.ok())
-            return Status::refuse(dno.message);
+            return Result<void>::refuse(dno.message);
         Member *m = memberIndex >= 0 ? &members[memberIndex] : nullptr;
 
         double services = 0, products = 0, points = 0;
@@ -638,10 +638,10 @@ struct Builder
              cash,
              fromCard,
              earned});
-        return Status::success();
+        return Result<void>::success();
     }
 
-    Status slips()
+    Result<void> slips()
     {
         struct Plan
         {
@@ -670,11 +670,11 @@ struct Builder
             {9, 0, 9, 15, {svc(u"洗剪吹", u"王芳"), svc(u"头部按摩", u"刘洋")}, true},
         };
         for (const Plan &p : plans) {
-            const Status st = slip(p.member, p.days, p.hour, p.minute, p.lines, p.byCard);
-            if (!st.ok)
+            const Result<void> st = slip(p.member, p.days, p.hour, p.minute, p.lines, p.byCard);
+            if (!st.ok())
                 return st;
         }
-        return Status::success();
+        return Result<void>::success();
     }
 
     // Balances, points and remaining uses as the card log and the slips left them.
@@ -759,7 +759,7 @@ void AddDemoCashierAccount(Database &db, const QString &employeeCode)
                QStringLiteral("前台收银"), employeeCode, QStringLiteral("1003")});
 }
 
-Status BuildDemoShop(Database &db, const QDateTime &now)
+Result<void> BuildDemoShop(Database &db, const QDateTime &now)
 {
     try {
         Transaction tx(db);
@@ -772,42 +772,42 @@ Status BuildDemoShop(Database &db, const QDateTime &now)
         b.cardTypes();
         b.employees();
         b.membersAndCards();
-        const Status st = b.slips();
-        if (!st.ok)
+        const Result<void> st = b.slips();
+        if (!st.ok())
             return st;
         b.storeMemberTotals();
         b.phoneBook();
         b.cashierAccount();
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(QStringLiteral("演示数据写入失败：%1").arg(e.message()));
+        return Result<void>::refuse(QStringLiteral("演示数据写入失败：%1").arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
-Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now, DemoSize size)
+Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now, DemoSize size)
 {
     if (QFileInfo::exists(folder.databasePath()))
-        return Status::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
+        return Result<void>::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
                                   .arg(QDir::toNativeSeparators(folder.root())));
     QString error;
     if (!folder.ensure(&error))
-        return Status::refuse(error);
-    if (const Status t = EnsureDefaultTemplates(folder); !t.ok)
+        return Result<void>::refuse(error);
+    if (const Result<void> t = EnsureDefaultTemplates(folder); !t.ok())
         return t;
     if (!db.open(folder.databasePath(), &error))
-        return Status::refuse(error);
-    Status st = PrepareDatabase(db);
-    if (!st.ok)
+        return Result<void>::refuse(error);
+    Result<void> st = PrepareDatabase(db);
+    if (!st.ok())
         return st;
     st = size == DemoSize::Large ? BuildLargeShop(db, now) : BuildDemoShop(db, now);
-    if (!st.ok)
+    if (!st.ok())
         return st;
     AppConfig config = LoadConfig(folder.configPath());
     config.sales = DemoSalesRule();
     if (!SaveConfig(folder.configPath(), config, &error))
-        return Status::refuse(error);
-    return Status::success();
+        return Result<void>::refuse(error);
+    return Result<void>::success();
 }
 
 } // namespace velora::demo

@@ -35,13 +35,13 @@ enum class DemoSize { Small, Large };
 // their card log, settled slips of the last days, phone book and a cashier
 // account. Every date is taken relative to `now`. One transaction: on failure
 // nothing is written and the reason is returned.
-Status BuildDemoShop(Database &db, const QDateTime &now);
+Result<void> BuildDemoShop(Database &db, const QDateTime &now);
 
 // A whole demo shop in an empty folder: creates the folders, opens `db` on
 // the new database, prepares and fills it, and writes a config.ini whose
 // slip numbering continues the demo slips. Refuses a folder that already
 // holds a shop database.
-Status CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now,
+Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now,
                       DemoSize size = DemoSize::Small);
 
 } // namespace velora::demo

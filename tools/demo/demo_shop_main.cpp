@@ -58,8 +58,8 @@ int main(int argc, char **argv)
     Database db;
     QElapsedTimer timer;
     timer.start();
-    const Status st = demo::CreateDemoShop(folder, db, SystemClock().now(), size);
-    if (!st.ok) {
+    const Result<void> st = demo::CreateDemoShop(folder, db, SystemClock().now(), size);
+    if (!st.ok()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(st.message));
         return 1;
     }

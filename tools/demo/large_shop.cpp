@@ -1250,7 +1250,7 @@ private:
 
 } // namespace
 
-Status BuildLargeShop(Database &db, const QDateTime &now, const LargeShopPlan &plan)
+Result<void> BuildLargeShop(Database &db, const QDateTime &now, const LargeShopPlan &plan)
 {
     try {
         Transaction tx(db);
@@ -1258,9 +1258,9 @@ Status BuildLargeShop(Database &db, const QDateTime &now, const LargeShopPlan &p
         builder.run();
         tx.commit();
     } catch (const DbError &e) {
-        return Status::refuse(u"演示数据写入失败：%1"_s.arg(e.message()));
+        return Result<void>::refuse(u"演示数据写入失败：%1"_s.arg(e.message()));
     }
-    return Status::success();
+    return Result<void>::success();
 }
 
 } // namespace velora::demo

@@ -35,6 +35,6 @@ struct LargeShopPlan
 // and `now` give the same shop. One transaction; prepared statements are bound
 // and run again for every row. On failure nothing is written and the reason is
 // returned.
-Status BuildLargeShop(Database &db, const QDateTime &now, const LargeShopPlan &plan = {});
+Result<void> BuildLargeShop(Database &db, const QDateTime &now, const LargeShopPlan &plan = {});
 
 } // namespace velora::demo

@@ -66,8 +66,8 @@ TEST(DemoShop, BuildsAConsistentSalon)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    const Status st = demo::BuildDemoShop(db, shop.clock().now());
-    ASSERT_TRUE(st.ok) << st.message.toStdString();
+    const Result<void> st = demo::BuildDemoShop(db, shop.clock().now());
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
 
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_FW")), 5);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
@@ -83,8 +83,8 @@ TEST(DemoShop, RefusesAFolderThatAlreadyHoldsAShop)
 {
     test::TempShop shop;
     Database other;
-    const Status st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
-    EXPECT_FALSE(st.ok);
+    const Result<void> st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
+    EXPECT_FALSE(st.ok());
     EXPECT_EQ(count(shop.db(), QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 0);
 }
 
@@ -123,8 +123,8 @@ TEST(LargeShop, BuildsWhatItsPlanAsksFor)
         SCOPED_TRACE(c.name);
         test::TempShop shop;
         Database &db = shop.db();
-        const Status st = demo::BuildLargeShop(db, shop.clock().now(), c.plan);
-        ASSERT_TRUE(st.ok) << st.message.toStdString();
+        const Result<void> st = demo::BuildLargeShop(db, shop.clock().now(), c.plan);
+        ASSERT_TRUE(st.ok()) << st.message.toStdString();
         const struct
         {
             const char *table;
@@ -152,7 +152,7 @@ TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok);
+    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok());
 
     // Every kind of history is there to be checked.
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 4")), 0);
@@ -237,7 +237,7 @@ TEST(LargeShop, NewSlipsAreNumberedOnFromTheGeneratedOnes)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok);
+    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok());
     const Row last = db.row(QStringLiteral("SELECT DNO, RU_DATE FROM XS_DAN ORDER BY ID DESC"));
     const QDateTime later = DateTimeText::fromDb(last.value(QStringLiteral("RU_DATE"))).addSecs(60);
     const Result<QString> next = NextDocNo(db, demo::DemoSalesRule(), DocKind::Sales, later);
@@ -258,9 +258,9 @@ TEST(LargeShop, TheSeedDecidesTheShop)
     demo::LargeShopPlan other = smallPlan();
     other.seed += 1;
     test::TempShop first, second, third;
-    ASSERT_TRUE(demo::BuildLargeShop(first.db(), first.clock().now(), smallPlan()).ok);
-    ASSERT_TRUE(demo::BuildLargeShop(second.db(), second.clock().now(), smallPlan()).ok);
-    ASSERT_TRUE(demo::BuildLargeShop(third.db(), third.clock().now(), other).ok);
+    ASSERT_TRUE(demo::BuildLargeShop(first.db(), first.clock().now(), smallPlan()).ok());
+    ASSERT_TRUE(demo::BuildLargeShop(second.db(), second.clock().now(), smallPlan()).ok());
+    ASSERT_TRUE(demo::BuildLargeShop(third.db(), third.clock().now(), other).ok());
     const QString a = first.db().scalar(fingerprint).toString();
     EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, second.db().scalar(fingerprint).toString());
