@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Shared set-up of ./run.sh and ./test.sh: install the Debian packages that are
-# missing, then configure and build with Ninja and ccache.
+# Shared set-up of ./run.sh, ./test.sh and ./bench.sh: install the Debian
+# packages that are missing, then configure and build with Ninja and ccache.
 #
 # VELORA_BUILD_DIR (default build/) and VELORA_BUILD_TYPE (default Debug) say
-# where and what to build; ./run.sh uses build-release/ with RelWithDebInfo and
-# ./test.sh build/ with Debug, so neither reconfigures the other's build.
-# VELORA_BUILD_TESTS=OFF leaves the tests out.
+# where and what to build; ./run.sh uses build-release/ with RelWithDebInfo,
+# ./test.sh build/ with Debug and ./bench.sh build-bench/ with Release, so none
+# reconfigures another's build. VELORA_BUILD_TESTS=OFF leaves the tests out;
+# VELORA_WERROR=ON makes warnings errors (CI).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,11 +41,15 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the same sources hits the cache.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 # Configure a new build folder, or one whose build type or test option is not
-# the one asked for (a folder configured before the two builds were split).
+# the one asked for (a folder configured before the builds were split).
+# VELORA_CMAKE_ARGS (options such as -DVELORA_BUILD_BENCH=ON) are applied on
+# every run, so that a build folder configured before picks them up.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; }
 if [ ! -f "$BUILD_DIR/build.ninja" ] || [ "$(cached CMAKE_BUILD_TYPE)" != "$BUILD_TYPE" ] ||
-  [ "$(cached VELORA_BUILD_TESTS)" != "$BUILD_TESTS" ]; then
+  [ "$(cached VELORA_BUILD_TESTS)" != "$BUILD_TESTS" ] || [ -n "${VELORA_CMAKE_ARGS:-}" ]; then
+  # shellcheck disable=SC2086 # the arguments are meant to split
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-    -DVELORA_BUILD_TESTS="$BUILD_TESTS" -DVELORA_WARNINGS_AS_ERRORS="${VELORA_WERROR:-OFF}"
+    -DVELORA_BUILD_TESTS="$BUILD_TESTS" -DVELORA_WARNINGS_AS_ERRORS="${VELORA_WERROR:-OFF}" \
+    ${VELORA_CMAKE_ARGS:-}
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" ${VELORA_BUILD_TARGET:+--target $VELORA_BUILD_TARGET}

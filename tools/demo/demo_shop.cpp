@@ -1,5 +1,7 @@
 #include "demo/demo_shop.h"
 
+#include "demo/large_shop.h"
+
 #include "core/receipts/receipt_template_store.h"
 
 #include "core/base/date_time.h"
@@ -743,26 +745,7 @@ struct Builder
                       {QString::fromUtf16(r.name), QString::fromUtf16(r.tel)});
     }
 
-    void cashierAccount()
-    {
-        // The front desk: cashier, business status, slips, members, deposits,
-        // appointments and the own password.
-        const char16_t *const keys[] = {u"N1_1", u"N1_2", u"N1_3", u"N2_1", u"N2_2",
-                                        u"N2_3", u"N2_4", u"N3_4", u"N3_7", u"NC_4"};
-        QVector<int> grants;
-        for (const char16_t *key : keys) {
-            const QVariant id =
-                db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"),
-                          {QString::fromUtf16(key)});
-            if (id.isValid())
-                grants << id.toInt();
-        }
-        db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, UID, BM) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"),
-                  {DemoCashierLogin(), PasswordHash::make(DemoCashierPassword()),
-                   FormatGrants(grants), QStringLiteral("前台收银"),
-                   employeeCode.value(kOperator()), QStringLiteral("1003")});
-    }
+    void cashierAccount() { AddDemoCashierAccount(db, employeeCode.value(kOperator())); }
 };
 
 } // namespace
@@ -785,6 +768,25 @@ QString DemoCashierLogin()
 QString DemoCashierPassword()
 {
     return QStringLiteral("1234");
+}
+
+void AddDemoCashierAccount(Database &db, const QString &employeeCode)
+{
+    // The front desk: cashier, business status, slips, members, deposits,
+    // appointments and the own password.
+    const char16_t *const keys[] = {u"N1_1", u"N1_2", u"N1_3", u"N2_1", u"N2_2",
+                                    u"N2_3", u"N2_4", u"N3_4", u"N3_7", u"NC_4"};
+    QVector<int> grants;
+    for (const char16_t *key : keys) {
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM BASE_DTQX WHERE fcNodeId = ?"),
+                                      {QString::fromUtf16(key)});
+        if (id.isValid())
+            grants << id.toInt();
+    }
+    db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, UID, BM) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              {DemoCashierLogin(), PasswordHash::make(DemoCashierPassword()), FormatGrants(grants),
+               QStringLiteral("前台收银"), employeeCode, QStringLiteral("1003")});
 }
 
 Result<void> BuildDemoShop(Database &db, const QDateTime &now)
@@ -813,7 +815,8 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
     return Result<void>::success();
 }
 
-Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now)
+Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now,
+                            DemoSize size)
 {
     if (QFileInfo::exists(folder.databasePath()))
         return Result<void>::refuse(QStringLiteral("“%1”已有店铺数据库，请选择一个空文件夹")
@@ -828,7 +831,7 @@ Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateT
     Result<void> st = PrepareDatabase(db);
     if (!st.ok())
         return st;
-    st = BuildDemoShop(db, now);
+    st = size == DemoSize::Large ? BuildLargeShop(db, now) : BuildDemoShop(db, now);
     if (!st.ok())
         return st;
     AppConfig config = LoadConfig(folder.configPath());

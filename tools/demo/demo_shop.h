@@ -22,6 +22,14 @@ DocNoRule DemoSalesRule();
 QString DemoCashierLogin();
 QString DemoCashierPassword();
 
+// The second account: the front-desk menus, used by the given employee.
+// Throws DbError; runs inside the caller's transaction.
+void AddDemoCashierAccount(Database &db, const QString &employeeCode);
+
+// The small salon, or the big one of large_shop.h (a hundred thousand
+// members and ten years of slips) for timing lists, lookups and reports.
+enum class DemoSize { Small, Large };
+
 // Fills a prepared database (schema and seed in place, nothing else) with a
 // small salon: shop data, catalog, suppliers, card types, staff, members with
 // their card log, settled slips of the last days, phone book and a cashier
@@ -33,6 +41,7 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now);
 // the new database, prepares and fills it, and writes a config.ini whose
 // slip numbering continues the demo slips. Refuses a folder that already
 // holds a shop database.
-Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now);
+Result<void> CreateDemoShop(const ShopFolder &folder, Database &db, const QDateTime &now,
+                            DemoSize size = DemoSize::Small);
 
 } // namespace velora::demo

@@ -1,6 +1,9 @@
+#include "core/base/date_time.h"
 #include "core/db/database.h"
+#include "core/settings/doc_numbering.h"
 #include "core/shell/login_service.h"
 #include "demo/demo_shop.h"
+#include "demo/large_shop.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -13,21 +16,11 @@ int count(Database &db, const QString &sql)
 {
     return db.scalar(sql).toInt();
 }
-} // namespace
 
-// The demo shop is what screenshots, demos and training run on: its rows must
-// hang together the way the program's own operations would leave them.
-TEST(DemoShop, BuildsAConsistentSalon)
+// What every generated shop must satisfy: its rows hang together the way the
+// program's own operations would leave them.
+void ExpectConsistentShop(Database &db)
 {
-    test::TempShop shop;
-    Database &db = shop.db();
-    const Result<void> st = demo::BuildDemoShop(db, shop.clock().now());
-    ASSERT_TRUE(st.ok()) << st.message.toStdString();
-
-    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_FW")), 5);
-    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
-    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002'")), 0);
-
     struct Orphans
     {
         const char *what;
@@ -54,16 +47,32 @@ TEST(DemoShop, BuildsAConsistentSalon)
         {"settled slips whose payments do not add up",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002' AND "
                         "ABS(M_XJ + M_HY + M_XY + M_DJ + M_DX + M_MD - M_YS) > 0.005")},
+        // Each line is brought to the fen before the slip adds them up.
         {"slips whose total differs from their lines",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN d WHERE ABS(d.M_HJ - (SELECT IFNULL(SUM("
-                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE c.CP_COU * "
-                        "c.CP_JG * c.CP_YH END), 0) "
+                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE ROUND(c.CP_COU * "
+                        "c.CP_JG * c.CP_YH, 2) END), 0) "
                         "FROM XS_CPS c WHERE c.DNO = d.DNO)) > 0.01")},
         {"members with a negative balance",
          QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KYE < 0")},
     };
     for (const Orphans &c : checks)
         EXPECT_EQ(count(db, c.sql), 0) << c.what;
+}
+} // namespace
+
+// The demo shop is what screenshots, demos and training run on.
+TEST(DemoShop, BuildsAConsistentSalon)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    const Result<void> st = demo::BuildDemoShop(db, shop.clock().now());
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
+
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_FW")), 5);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002'")), 0);
+    ExpectConsistentShop(db);
 
     // The second account logs in with the documented password.
     LoginService login(db);
@@ -77,4 +86,184 @@ TEST(DemoShop, RefusesAFolderThatAlreadyHoldsAShop)
     const Result<void> st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
     EXPECT_FALSE(st.ok());
     EXPECT_EQ(count(shop.db(), QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 0);
+}
+
+namespace {
+
+// The big shop at a size a test can afford: same generator, same rules.
+demo::LargeShopPlan smallPlan()
+{
+    demo::LargeShopPlan plan;
+    plan.members = 400;
+    plan.slips = 3000;
+    plan.lines = 9000;
+    plan.services = 60;
+    plan.products = 80;
+    plan.employees = 20;
+    plan.years = 3;
+    return plan;
+}
+
+} // namespace
+
+TEST(LargeShop, BuildsWhatItsPlanAsksFor)
+{
+    demo::LargeShopPlan catalogueOnly = smallPlan();
+    catalogueOnly.members = 0;
+    catalogueOnly.slips = 0;
+    catalogueOnly.lines = 0;
+    catalogueOnly.services = 250;
+    catalogueOnly.employees = 120;
+    struct Case
+    {
+        const char *name;
+        demo::LargeShopPlan plan;
+    } cases[] = {{"trading shop", smallPlan()}, {"catalogue and staff only", catalogueOnly}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempShop shop;
+        Database &db = shop.db();
+        const Result<void> st = demo::BuildLargeShop(db, shop.clock().now(), c.plan);
+        ASSERT_TRUE(st.ok()) << st.message.toStdString();
+        const struct
+        {
+            const char *table;
+            int expected;
+        } sizes[] = {
+            {"BASE_KH", c.plan.members},  {"XS_DAN", c.plan.slips},
+            {"XS_CPS", c.plan.lines},     {"BASE_FW", c.plan.services},
+            {"BASE_CP", c.plan.products}, {"BASE_YG", c.plan.employees},
+        };
+        for (const auto &s : sizes)
+            EXPECT_EQ(
+                count(db,
+                      QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(s.table))),
+                s.expected)
+                << s.table;
+        ExpectConsistentShop(db);
+        LoginService login(db);
+        EXPECT_TRUE(login.verifyPassword(demo::DemoCashierLogin(), demo::DemoCashierPassword()));
+    }
+}
+
+// Balances, points and counted uses must be what the card log and the slips
+// add up to, or the reports and the cashier disagree on the big shop.
+TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok());
+
+    // Every kind of history is there to be checked.
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 4")), 0);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 11")), 0);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_CPS WHERE JCXF = '1'")), 0);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE M_HY > 0")), 0);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_CARD WHERE LB = '1002'")), 0);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KST = '0'")), 0);
+
+    struct Check
+    {
+        const char *what;
+        QString sql;
+    };
+    const Check checks[] = {
+        {"balance other than credits minus card payments",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM BASE_KH k WHERE ABS(k.KYE - (IFNULL((SELECT SUM(KCK) FROM "
+             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - IFNULL((SELECT SUM(M_HY) FROM XS_DAN "
+             "d WHERE d.CARDNO = k.CARDNO AND k.CARDNO <> ''), 0))) > 0.005")},
+        {"points other than issue points, deposit points and slip points",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM BASE_KH k JOIN BASE_CARD c ON c.BM = k.HYCARD WHERE k.KJF <> "
+             "c.ZSJF + IFNULL((SELECT SUM(CAST(l.SCK / c.CKJF AS INTEGER)) FROM KHCARD_LOG l "
+             "WHERE l.CARDNO = k.CARDNO AND l.KST = 4), 0) + IFNULL((SELECT SUM(X_JF) FROM "
+             "XS_DAN d WHERE d.CARDNO = k.CARDNO), 0)")},
+        {"remaining uses other than the counted items",
+         QStringLiteral("SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> IFNULL((SELECT SUM(YC) "
+                        "FROM BASE_KH_JC j WHERE j.BM = k.BM), 0)")},
+        {"counted items other than uses bought minus uses spent",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> IFNULL((SELECT SUM(KCC) FROM "
+             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - IFNULL((SELECT SUM(c.CP_COU) FROM "
+             "XS_CPS c JOIN XS_DAN d ON d.DNO = c.DNO WHERE d.CARDNO = k.CARDNO AND k.CARDNO <> "
+             "'' AND c.JCXF = '1'), 0)")},
+        {"lost cards without their log row, or the other way round",
+         QStringLiteral("SELECT (SELECT COUNT(*) FROM BASE_KH WHERE KST = '2') - (SELECT COUNT(*) "
+                        "FROM KHCARD_LOG WHERE KST = 6)")},
+        {"member slips before the member registered",
+         QStringLiteral("SELECT COUNT(*) FROM XS_DAN d JOIN BASE_KH k ON k.CARDNO = d.CARDNO "
+                        "WHERE d.CARDNO <> '' AND d.RU_DATE < k.MDATE")},
+        {"card log out of time order",
+         QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG a JOIN KHCARD_LOG b ON b.ID = a.ID + 1 "
+                        "WHERE b.MDATE < a.MDATE")},
+        {"lines credited to someone not employed that day",
+         QStringLiteral("SELECT COUNT(*) FROM XS_CPS c LEFT JOIN BASE_YG y ON y.BM = c.TC_MAN1 "
+                        "WHERE y.ID IS NULL OR c.RU_DATE < y.YRDATE OR (y.YLDATE IS NOT NULL AND "
+                        "c.RU_DATE >= y.YLDATE)")},
+        {"lines dated apart from their slip",
+         QStringLiteral("SELECT COUNT(*) FROM XS_CPS c JOIN XS_DAN d ON d.DNO = c.DNO WHERE "
+                        "c.RU_DATE <> d.RU_DATE")},
+        {"slips outside one to five lines",
+         QStringLiteral("SELECT COUNT(*) FROM (SELECT COUNT(*) n FROM XS_CPS GROUP BY DNO) "
+                        "WHERE n < 1 OR n > 5")},
+        {"duplicate slip numbers",
+         QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT DNO) FROM XS_DAN")},
+        {"slips outside the three years up to yesterday",
+         QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE RU_DATE < '2023-12-11' OR RU_DATE >= "
+                        "'2026-12-11'")},
+        {"points that are not whole",
+         QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE X_JF <> ROUND(X_JF)")},
+    };
+    for (const Check &c : checks)
+        EXPECT_EQ(count(db, c.sql), 0) << c.what;
+
+    // Every amount is whole fen.
+    const char *const money[][2] = {
+        {"XS_DAN", "M_HJ"},   {"XS_DAN", "M_YS"},    {"XS_DAN", "M_XJ"},    {"XS_DAN", "M_HY"},
+        {"XS_DAN", "M_XY"},   {"XS_DAN", "M_FWS"},   {"XS_CPS", "CP_JG"},   {"BASE_KH", "KYE"},
+        {"BASE_KH", "XFSUM"}, {"KHCARD_LOG", "KCK"}, {"KHCARD_LOG", "KYE"}, {"BASE_FW", "FCB"},
+        {"BASE_CP", "FJG"},   {"BASE_CP", "FCB"},    {"BASE_YG", "YJBGZ"},
+    };
+    for (const auto &m : money) {
+        const QString sql =
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ABS(%2 * 100 - ROUND(%2 * 100)) > 1e-6")
+                .arg(QString::fromLatin1(m[0]), QString::fromLatin1(m[1]));
+        EXPECT_EQ(count(db, sql), 0) << m[0] << "." << m[1];
+    }
+}
+
+TEST(LargeShop, NewSlipsAreNumberedOnFromTheGeneratedOnes)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    ASSERT_TRUE(demo::BuildLargeShop(db, shop.clock().now(), smallPlan()).ok());
+    const Record last = db.row(QStringLiteral("SELECT DNO, RU_DATE FROM XS_DAN ORDER BY ID DESC"));
+    const QDateTime later = DateTimeText::fromDb(last.value(QStringLiteral("RU_DATE"))).addSecs(60);
+    Transaction tx(db);
+    const Result<QString> next = NextDocNo(db, demo::DemoSalesRule(), DocKind::Sales, later);
+    ASSERT_TRUE(next.ok()) << next.message.toStdString();
+    const QString dno = last.value(QStringLiteral("DNO")).toString();
+    EXPECT_EQ(next->left(10), dno.left(10));
+    EXPECT_EQ(next->mid(10).toInt(), dno.mid(10).toInt() + 1);
+}
+
+// The benchmarks compare runs on shops built at different times: the same
+// seed must give the same shop, another seed another one.
+TEST(LargeShop, TheSeedDecidesTheShop)
+{
+    const QString fingerprint = QStringLiteral(
+        "SELECT (SELECT group_concat(CARDNO || NAME || TEL || KYE || KJF, ',') FROM BASE_KH) || "
+        "(SELECT SUM(M_HJ) || '/' || SUM(X_JF) || '/' || MAX(DNO) FROM XS_DAN) || "
+        "(SELECT group_concat(BM || TC_MAN1 || CP_YH, ',') FROM XS_CPS)");
+    demo::LargeShopPlan other = smallPlan();
+    other.seed += 1;
+    test::TempShop first, second, third;
+    ASSERT_TRUE(demo::BuildLargeShop(first.db(), first.clock().now(), smallPlan()).ok());
+    ASSERT_TRUE(demo::BuildLargeShop(second.db(), second.clock().now(), smallPlan()).ok());
+    ASSERT_TRUE(demo::BuildLargeShop(third.db(), third.clock().now(), other).ok());
+    const QString a = first.db().scalar(fingerprint).toString();
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, second.db().scalar(fingerprint).toString());
+    EXPECT_NE(a, third.db().scalar(fingerprint).toString());
 }

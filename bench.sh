@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks (Release, in build-bench/),
+# builds the large demo shop once into a cache folder and runs the benchmarks.
+# Arguments go to the benchmark program, e.g. ./bench.sh --benchmark_filter=MemberList
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD_DIR="${VELORA_BENCH_BUILD_DIR:-$ROOT/build-bench}"
+
+VELORA_BUILD_DIR="$BUILD_DIR" VELORA_BUILD_TYPE=Release \
+  VELORA_BUILD_TESTS=OFF VELORA_CMAKE_ARGS="-DVELORA_BUILD_BENCH=ON" \
+  VELORA_BUILD_TARGET="velora_bench velora-demo-shop" \
+  "$ROOT/scripts/setup.sh"
+
+# The large shop takes about a minute to build: keep it, and build it again
+# only when its generator changed.
+if [ -z "${VELORA_BENCH_SHOP:-}" ]; then
+  CACHE="${VELORA_BENCH_CACHE:-$BUILD_DIR/cache}"
+  SHOP="$CACHE/large-shop"
+  STAMP="$(sha256sum "$ROOT/tools/demo/large_shop.cpp" | cut -d' ' -f1)"
+  if [ ! -f "$SHOP/data/Velora.db" ] || [ "$(cat "$CACHE/large-shop.stamp" 2>/dev/null)" != "$STAMP" ]; then
+    rm -rf "$SHOP" "$CACHE/large-shop.stamp"
+    mkdir -p "$CACHE"
+    echo "Building the large shop in $SHOP ..."
+    "$BUILD_DIR/tools/demo/velora-demo-shop" --size large "$SHOP"
+    echo "$STAMP" > "$CACHE/large-shop.stamp"
+  fi
+  export VELORA_BENCH_SHOP="$SHOP"
+fi
+
+export QT_QPA_PLATFORM=offscreen
+exec "$BUILD_DIR/bench/velora_bench" "$@"
