@@ -1,6 +1,7 @@
 #include "table_model_paths.h"
 
 #include "core/dictionary/dictionary.h"
+#include "ui/widgets/table_model.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -31,16 +32,41 @@ QStringList MemberListColumns()
 
 namespace {
 
-// Today's path: every row read into memory, the first screen taken from them.
-ScreenRows throughRows(Database &db, int rows)
+// Every row read into one table first, the first screen taken from it: what
+// a list costs when it does not fetch lazily.
+ScreenRows throughWholeTable(Database &db, int rows)
 {
-    const Rows all = db.rows(MemberListSql());
-    const QStringList columns = MemberListColumns();
+    const Table all = db.table(MemberListSql());
+    QVector<int> columns;
+    for (const QString &c : MemberListColumns())
+        columns << all.columnIndex(c);
     ScreenRows screen;
-    for (int r = 0; r < rows && r < all.size(); ++r) {
+    for (int r = 0; r < rows && r < all.rowCount(); ++r) {
         QStringList texts;
-        for (const QString &c : columns)
-            texts << all.at(r).value(c).toString();
+        for (int c : columns)
+            texts << all.value(r, c).toString();
+        screen << texts;
+    }
+    return screen;
+}
+
+// The program's lists: the table model over a cursor, which reads its first
+// batch only.
+ScreenRows throughTableModel(Database &db, int rows)
+{
+    TableModel model;
+    QList<TableModel::Column> columns;
+    for (const QString &c : MemberListColumns())
+        columns << TableModel::Column{c, c};
+    model.setColumns(columns);
+    model.setCursor(db.cursor(MemberListSql()));
+    while (model.rowCount() < rows && model.canFetchMore({}))
+        model.fetchMore({});
+    ScreenRows screen;
+    for (int r = 0; r < rows && r < model.rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < model.columnCount(); ++c)
+            texts << model.data(model.index(r, c)).toString();
         screen << texts;
     }
     return screen;
@@ -72,7 +98,8 @@ ScreenRows throughQueryModel(Database &db, int rows)
 QVector<FirstScreenPath> MemberFirstScreenPaths()
 {
     return {
-        {u"Database::rows"_s, throughRows},
+        {u"TableModel"_s, throughTableModel},
+        {u"Database::table"_s, throughWholeTable},
         {u"QSqlQueryModel"_s, throughQueryModel},
     };
 }

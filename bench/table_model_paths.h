@@ -1,19 +1,8 @@
 #pragma once
 
-// The list paths that the lazily fetching table model replaces: the ONE file to
-// change when Database::table() and TableModel arrive. Everything else in
-// bench/ (the shops, the hand-written queries, the timing and the counters)
-// stays as it is.
-//
-// Today a list reads every row through Database::rows() (the member list
-// below) or fills a QStandardItemModel with all of them (the list windows).
-// When the table model lands:
-//  - add a path to MemberFirstScreenPaths() that opens the member list through
-//    Database::table() and TableModel and returns its first screen; keep the
-//    Database::rows() path while the old code exists, and keep the
-//    QSqlQueryModel path: it is the yardstick;
-//  - adapt WaitUntilListShown() if the windows' model needs more than its
-//    first fetch before the first screen can be painted.
+// The ways a list can be opened, side by side: the program's table model over
+// a lazily read cursor, every row read into a table first, and Qt's own lazy
+// QSqlQueryModel as the yardstick.
 
 #include "core/db/database.h"
 

@@ -1,5 +1,7 @@
 #include "core/cards/spending_points.h"
 
+#include "core/accounts/member_ledger.h"
+#include "core/base/clock.h"
 #include "core/base/interaction.h"
 #include "core/money/money.h"
 #include "core/settings/app_config.h"
@@ -26,9 +28,9 @@ std::optional<Money> positiveAmount(const QString &text)
 
 struct MemberChange
 {
-    qint64 id = 0;
+    QString memberCode;
     qint64 points = 0;
-    Money rest;
+    Money converted;
 };
 
 } // namespace
@@ -47,22 +49,29 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
     try {
         // The transaction takes the write lock before the read (BEGIN
         // IMMEDIATE), so no other desk can change a member's spending between
-        // reading it and writing back what is left of it. This owner's batch
-        // reads and writes every member once; the points are still added
-        // relatively, so they join whatever the row holds.
+        // reading it and the ledger taking the converted part off it.
         Transaction tx(db);
-        QSqlQuery q = db.exec(u"SELECT ID, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s);
         QVector<MemberChange> changes;
-        while (q.next()) {
-            const Money spent = Money::fromDb(q.value(1));
-            const qint64 points = spent.wholeUnits(*n);
-            if (points == 0)
-                continue;
-            changes.push_back({q.value(0).toLongLong(), points, spent.remainderAfter(*n)});
+        {
+            Query q = db.exec(u"SELECT BM, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s);
+            while (q.next()) {
+                const Money spent = Money::fromDb(q.value(1));
+                const qint64 points = spent.wholeUnits(*n);
+                if (points == 0)
+                    continue;
+                changes.push_back(
+                    {q.value(0).toString(), points, spent - spent.remainderAfter(*n)});
+            }
         }
-        for (const MemberChange &c : changes)
-            db.change(u"UPDATE BASE_KH SET KJF = COALESCE(KJF, 0) + ?, XFSUM = ? WHERE ID = ?"_s,
-                      {c.points, c.rest.toDb(), c.id});
+        SystemClock clock;
+        MemberLedger ledger(db, clock);
+        for (const MemberChange &c : changes) {
+            Result<void> moved = ledger.movePoints(c.memberCode, c.points);
+            if (moved)
+                moved = ledger.addSpending(c.memberCode, -c.converted);
+            if (!moved)
+                return Result<SpendingConversion>::refuse(u"转换失败：%1"_s.arg(moved.message));
+        }
         tx.commit();
         out.members = static_cast<int>(changes.size());
         return Result<SpendingConversion>::success(out);

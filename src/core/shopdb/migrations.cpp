@@ -611,6 +611,11 @@ const QVector<QStringList> &SchemaMigrations()
         {
             QStringLiteral("CREATE UNIQUE INDEX UX_XS_DAN_DNO ON XS_DAN(DNO)"),
             QStringLiteral("CREATE UNIQUE INDEX UX_JXC_DAN_DLB_RU_DNO ON JXC_DAN(DLB, RU_DNO)"),
+            // Member lookups by card number and by phone. The partial unique
+            // index above cannot serve "CARDNO = ?" (the engine cannot prove
+            // a bound value is not empty), so a lookup scanned every member.
+            QStringLiteral("CREATE INDEX IX_BASE_KH_CARDNO ON BASE_KH(CARDNO)"),
+            QStringLiteral("CREATE INDEX IX_BASE_KH_TEL ON BASE_KH(TEL)"),
         },
     };
     return migrations;

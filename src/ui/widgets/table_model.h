@@ -28,7 +28,7 @@ public:
     enum class Format {
         Text,
         Money,  // "1234.50" through Money
-        Number, // up to four decimals, no trailing zeros
+        Number, // a factor or rate through Rate: up to six decimals, no trailing zeros
         Integer,
         Flag,     // 1 "是", anything else "否"
         Date,     // "yyyy-MM-dd"

@@ -309,6 +309,28 @@ bool hasIndex(Database &db, const QString &name)
 // The old program let duplicate numbers through. Upgrading such a shop keeps
 // every document as it is and names the duplicates instead of refusing to
 // open the shop or renumbering its records.
+// The lookups every front-desk operation starts with must not scan the
+// whole member table.
+TEST(Schema, MemberAndSlipLookupsUseAnIndex)
+{
+    test::TempShop shop;
+    const char *lookups[] = {
+        "SELECT * FROM BASE_KH WHERE CARDNO = ?",
+        "SELECT * FROM BASE_KH WHERE TEL = ?",
+        "SELECT * FROM BASE_KH WHERE BM = ?",
+        "SELECT * FROM XS_DAN WHERE DNO = ?",
+    };
+    for (const char *sql : lookups) {
+        QStringList plan;
+        for (Query q =
+                 shop.db().exec(u"EXPLAIN QUERY PLAN "_s + QString::fromLatin1(sql), {u"x"_s});
+             q.next();)
+            plan << q.value(3).toString();
+        EXPECT_TRUE(plan.join(u' ').contains(u"USING INDEX"_s))
+            << sql << ": " << plan.join(u' ').toStdString();
+    }
+}
+
 TEST(Schema, UpgradingAShopWithDuplicateNumbersKeepsThemAndSaysSo)
 {
     struct Case
