@@ -22,6 +22,7 @@
 #include "ui/catalog/shop_info_set_form.h"
 #include "ui/catalog/tel_form.h"
 #include "ui/dictionary/data_dictionary_form.h"
+#include "ui/finance/sy_report_form.h"
 #include "ui/maintenance/sys_backup_form.h"
 #include "ui/receipts/receipt_designer_form.h"
 #include "ui/receipts/receipt_preview_form.h"
@@ -39,6 +40,8 @@
 #include "ui/staff/employee_info_set_form.h"
 #include "ui/widgets/admin_pwd_check_form.h"
 #include "ui/widgets/ui_context.h"
+
+#include <QDateEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -148,6 +151,18 @@ const QVector<Window> &Windows()
         {u"TDeptInfoSetForm"_s, {}, withContext<TDeptInfoSetForm>},
         // data
         {u"TDataDictionaryForm"_s, {640, 460}, withContext<TDataDictionaryForm>},
+        // finance
+        {u"TSyReportForm"_s,
+         {1000, 520},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             auto form = std::make_unique<TSyReportForm>(s.ctx, TSyReportForm::Mode::DailySummary);
+             // The last week of the demo shop's slips.
+             const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
+             if (!dates.isEmpty())
+                 dates.first()->setDate(dates.first()->date().addDays(-7));
+             form->runReport();
+             return form;
+         }},
         // maintenance
         {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
         {u"TICQCForm"_s, {}, cardInitForm},
