@@ -20,10 +20,16 @@ struct LookupCase
     QString column; // a constant of this file, never input
 };
 
-// The program's lookup as the cashier and the card windows make it today.
-Row findMember(Database &db, const QString &column, const QString &value)
+// What a front-desk lookup reads of a member: the snapshot the cashier and
+// the card windows keep. Listed, not "*": the statement cache keeps only
+// statements whose columns cannot change under it.
+const QString kMemberColumns = u"ID, BM, CARDNO, NAME, SEX, TEL, HYCARD, KST, VM, KKDATE, KYE, "
+                               "KYC, KJF, XFSUM, LDATE, POSTCODE, SM, Photo"_s;
+
+// The program's lookup: one row through the Database class.
+Record findMember(Database &db, const QString &column, const QString &value)
 {
-    return db.row(u"SELECT * FROM BASE_KH WHERE %1 = ?"_s.arg(column), {value});
+    return db.row(u"SELECT %1 FROM BASE_KH WHERE %2 = ?"_s.arg(kMemberColumns, column), {value});
 }
 
 // By hand: prepared once, bound and stepped per lookup, every column read.
@@ -57,11 +63,12 @@ void run(benchmark::State &state, BenchShops &shops, const LookupCase &c)
         keys << sample.value(0).toString();
     QSqlQuery raw(db.connection());
     raw.setForwardOnly(true);
-    if (keys.isEmpty() || !raw.prepare(u"SELECT * FROM BASE_KH WHERE %1 = ?"_s.arg(c.column))) {
+    if (keys.isEmpty() ||
+        !raw.prepare(u"SELECT %1 FROM BASE_KH WHERE %2 = ?"_s.arg(kMemberColumns, c.column))) {
         state.SkipWithError("no members to look up");
         return;
     }
-    if (findMember(db, c.column, keys.first()).size() != rawFind(raw, keys.first()).size()) {
+    if (findMember(db, c.column, keys.first()).count() != rawFind(raw, keys.first()).size()) {
         state.SkipWithError("the two lookups read different rows");
         return;
     }
@@ -73,7 +80,7 @@ void run(benchmark::State &state, BenchShops &shops, const LookupCase &c)
     next = 0;
     const LoopStart start = StartLoop();
     for (auto _ : state) {
-        Row row = findMember(db, c.column, keys.at(next++ % keys.size()));
+        Record row = findMember(db, c.column, keys.at(next++ % keys.size()));
         benchmark::DoNotOptimize(row);
     }
     ReportAgainstRaw(state, rawSeconds, start);
