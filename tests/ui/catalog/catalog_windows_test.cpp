@@ -255,7 +255,7 @@ TEST(CatalogWindows, CategoryTreeEditingAndFiltering)
     f.boxes.shown.clear();
     whenModal<TServiceItemAddForm>([](TServiceItemAddForm *e) {
         EXPECT_EQ(e->windowTitle(), u"类别信息"_s);
-        EXPECT_EQ(e->codeEdit()->text(), u"L6"_s);
+        EXPECT_EQ(e->codeEdit()->text(), u"L1"_s);
         e->codeEdit()->setText(u"1004"_s);
         e->nameEdit()->setText(u"染发"_s);
         click(findButton(e, u"确定"_s));
