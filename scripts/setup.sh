@@ -19,6 +19,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6svg6
   libgl-dev libxlsxwriter-dev libfreexl-dev zlib1g-dev
   libpcsclite-dev pcscd vsmartcard-vpcd libcups2-dev libgtest-dev libbenchmark-dev
+  unicode-data libbz2-dev
   fonts-noto-cjk poppler-utils
 )
 

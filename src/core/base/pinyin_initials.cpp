@@ -1,32 +1,13 @@
 #include "pinyin_initials.h"
 
 #include "core/base/gb2312_table.h"
+#include "core/base/unihan_initials.h"
 
 #include <QHash>
-#include <QVector>
 
 namespace velora {
 
 namespace {
-
-const QHash<char16_t, quint16> &codeOf()
-{
-    // Built once from our own table so the result is the same on every platform,
-    // whatever the desktop's code page.
-    static const QHash<char16_t, quint16> map = [] {
-        QHash<char16_t, quint16> m;
-        const char16_t *t = Gb2312Table();
-        for (int row = 0; row < kGb2312Rows; ++row) {
-            for (int col = 0; col < kGb2312Cols; ++col) {
-                const char16_t c = t[row * kGb2312Cols + col];
-                if (c != 0xFFFF && !m.contains(c))
-                    m.insert(c, static_cast<quint16>(((0xA1 + row) << 8) | (0xA1 + col)));
-            }
-        }
-        return m;
-    }();
-    return map;
-}
 
 struct Range
 {
@@ -35,6 +16,7 @@ struct Range
     char letter;
 };
 
+// The first level of GB2312 (B0A1 … D7F9) by pinyin initial, as double-byte codes.
 constexpr Range kRanges[] = {
     {45217, 45252, 'A'}, {45253, 45760, 'B'}, {45761, 46317, 'C'}, {46318, 46825, 'D'},
     {46826, 47009, 'E'}, {47010, 47296, 'F'}, {47297, 47613, 'G'}, {47614, 48118, 'H'},
@@ -44,7 +26,7 @@ constexpr Range kRanges[] = {
     {52980, 53688, 'X'}, {53689, 54480, 'Y'}, {54481, 55289, 'Z'},
 };
 
-char letterFor(int code)
+char letterForCode(int code)
 {
     for (const Range &r : kRanges) {
         if (code >= r.from && code <= r.to)
@@ -53,43 +35,57 @@ char letterFor(int code)
     return 0;
 }
 
-QByteArray toGbBytes(const QString &text)
+// The letters of the first-level characters, built once from our own GB2312
+// table so that the result is the same on every platform.
+const QHash<char16_t, char> &firstLevel()
 {
-    QByteArray bytes;
-    const auto &codes = codeOf();
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x80) {
-            bytes.append(static_cast<char>(c));
-        } else if (auto it = codes.constFind(c); it != codes.constEnd()) {
-            bytes.append(static_cast<char>(*it >> 8));
-            bytes.append(static_cast<char>(*it & 0xFF));
-        } else {
-            // Outside GB2312: a double-byte code that falls in no letter range.
-            bytes.append(static_cast<char>(0x81));
-            bytes.append(static_cast<char>(0x40));
+    static const QHash<char16_t, char> map = [] {
+        QHash<char16_t, char> m;
+        const char16_t *t = Gb2312Table();
+        for (int hi = 0xB0; hi <= 0xD7; ++hi) {
+            for (int lo = 0xA1; lo <= 0xFE; ++lo) {
+                const char16_t c = t[(hi - 0xA1) * kGb2312Cols + (lo - 0xA1)];
+                const char letter = letterForCode(hi * 256 + lo);
+                if (c != 0xFFFF && letter != 0)
+                    m.insert(c, letter);
+            }
         }
+        return m;
+    }();
+    return map;
+}
+
+char letterFor(char32_t c)
+{
+    // Full-width Latin letters and digits as their half-width forms.
+    if ((c >= U'０' && c <= U'９') || (c >= U'Ａ' && c <= U'Ｚ') || (c >= U'ａ' && c <= U'ｚ'))
+        c -= 0xFEE0;
+    if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z'))
+        return char(c);
+    if (c >= U'a' && c <= U'z')
+        return char(c - U'a' + U'A');
+    if (c <= 0xFFFF) {
+        const auto &level1 = firstLevel();
+        if (auto it = level1.constFind(char16_t(c)); it != level1.constEnd())
+            return *it;
     }
-    return bytes;
+    return UnihanInitial(c);
 }
 
 } // namespace
 
 QString PinyinInitials(const QString &text, bool upperCase)
 {
-    const QByteArray bytes = toGbBytes(text);
     QString out;
-    for (qsizetype i = 0; i < bytes.size(); i += 2) {
-        const int hi = static_cast<unsigned char>(bytes.at(i));
-        const int lo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes.at(i + 1)) : 0;
-        const char letter = letterFor(hi * 256 + lo);
+    for (const uint c : text.toUcs4()) {
+        const char letter = letterFor(char32_t(c));
         if (letter == 0) {
-            if (upperCase)
-                break; // a NUL character ends the text placed in the edit field
-            out += u' ';
+            if (!upperCase)
+                out += u' ';
             continue;
         }
-        out += upperCase ? QChar::fromLatin1(letter) : QChar::fromLatin1(letter).toLower();
+        const bool upper = letter >= 'A' && letter <= 'Z';
+        out += QChar::fromLatin1(upperCase || !upper ? letter : char(letter - 'A' + 'a'));
     }
     return out;
 }

@@ -4,11 +4,17 @@
 
 namespace velora {
 
-// Initial letters of the pronunciation of the leading Chinese characters.
-// The text is taken as GB2312 bytes, two at a time; each pair maps to a letter
-// by its code range. In upper-case mode the first pair outside every range ends
-// the code (so "张三2" gives "ZS" and a name starting with a Latin letter or a
-// digit gives ""); in lower-case mode such a pair gives a space.
+// Initial letters of the pronunciation of a name, for the pinyin code that
+// staff search by. Per character:
+// - a first-level GB2312 character gives the letter of its code range (that
+//   level is laid out in pinyin order), so these keep the letters they always
+//   had, also where a character has several readings (长 "C", 曾 "Z");
+// - any other Han character gives the initial of its first Mandarin reading
+//   in the Unicode Han database (婷 "T", 鑫 "X");
+// - Latin letters and digits, half- or full-width, stay as they are;
+// - anything else (punctuation, spaces, symbols) gives no letter, and a space
+//   in lower-case mode.
+// Letters come upper case, or lower case when upperCase is false.
 QString PinyinInitials(const QString &text, bool upperCase = true);
 
 } // namespace velora

@@ -26,6 +26,7 @@ QVector<ExchangeColumn> catalogColumns()
         {u"产品是否积分"_s, u"FJF"_s, T::Int},
         {u"建立日期"_s, u"MDATE"_s, T::DateTime},
         {u"提成金额"_s, u"TCJE"_s, T::Real},
+        {u"提成方式"_s, u"TC_TYPE"_s, T::CommissionMethod},
     };
 }
 
@@ -49,14 +50,15 @@ const ExchangeColumn *ExchangeKind::find(const QString &column) const
 
 const ExchangeKind &ServiceItemExchange()
 {
-    static const ExchangeKind kind{u"BASE_FW"_s, u"BM"_s, u"sheet2"_s, catalogColumns(), {}};
+    static const ExchangeKind kind{u"BASE_FW"_s,     u"BM"_s, u"sheet2"_s,
+                                   catalogColumns(), {},      u"TCJE"_s};
     return kind;
 }
 
 const ExchangeKind &ProductExchange()
 {
     static const ExchangeKind kind = [] {
-        ExchangeKind k{u"BASE_CP"_s, u"BM"_s, u"sheet2"_s, catalogColumns(), {}};
+        ExchangeKind k{u"BASE_CP"_s, u"BM"_s, u"sheet2"_s, catalogColumns(), {}, u"TCJE"_s};
         k.columns << ExchangeColumn{u"供货商编码"_s, u"FGHS"_s, T::Text}
                   << ExchangeColumn{u"产品保质期（月）"_s, u"FBZQ"_s, T::Int}
                   << ExchangeColumn{u"库存上限"_s, u"FKCSX"_s, T::Int}
@@ -86,7 +88,8 @@ const ExchangeKind &MemberExchange()
             {u"车牌号码"_s, u"POSTCODE"_s, T::Text},   {u"顾客地址"_s, u"ADDR"_s, T::Text},
             {u"备注信息"_s, u"SM"_s, T::Text},         {u"QQ号码"_s, u"QQ"_s, T::Text},
         },
-        {u"BM"_s}};
+        {u"BM"_s},
+        {}};
     return kind;
 }
 

@@ -17,6 +17,9 @@ struct ExchangeColumn
         Real,     // money and amounts
         DateTime, // stored "yyyy-MM-dd HH:mm:ss", written as that text
         Password, // stored as a salted hash; a plain password in the sheet is hashed on import
+        // A commission method code 0 ... 3, written as its name ("固定提成");
+        // read from that name, the dictionary's name ("固定") or the code.
+        CommissionMethod,
     };
 
     QString header;
@@ -35,6 +38,11 @@ struct ExchangeKind
     // Further columns the table keeps unique: a row repeating one of their
     // values is skipped as a repeated key is (empty values repeat nothing).
     QStringList uniqueColumns;
+    // The commission amount whose method is the kind's CommissionMethod
+    // column, or empty. A row that gives an amount but no method is imported
+    // with a fixed commission: sheets from before the method was exchanged
+    // carry the amount alone, and a fixed amount is what such a number means.
+    QString commissionAmountColumn;
 
     // The key's column entry; the kinds below always have one.
     const ExchangeColumn &key() const;

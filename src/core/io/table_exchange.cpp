@@ -2,6 +2,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/password_hash.h"
+#include "core/catalog/commission_methods.h"
 #include "core/db/database.h"
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/xlsx_reader.h"
@@ -88,6 +89,26 @@ QDateTime parseDateTime(const QString &text)
     return {};
 }
 
+// The method code of a name as the item screens or the dictionary write it,
+// or of the code itself.
+std::optional<int> parseCommissionMethod(const SheetCell &cell, const QString &text)
+{
+    if (cell.kind == SheetCell::Kind::Number) {
+        const std::optional<qint64> n = wholeNumber(cell.number);
+        if (n && *n >= 0 && *n <= 3)
+            return int(*n);
+        return std::nullopt;
+    }
+    const QStringList names = CommissionMethodNames();
+    for (int m = 0; m < names.size(); ++m) {
+        if (text == names.at(m) || text == QString::number(m))
+            return m;
+    }
+    if (text == u"固定"_s)
+        return 1;
+    return std::nullopt;
+}
+
 // The value a cell gives a column, or the refusal naming row, header and content.
 Result<QVariant> columnValue(const SheetRow &row, const ExchangeColumn &column,
                              const SheetCell &cell)
@@ -144,6 +165,13 @@ Result<QVariant> columnValue(const SheetRow &row, const ExchangeColumn &column,
             return R::refuse(badValue(row, column, cell, u"日期"_s));
         return R::success(QVariant(DateTimeText::toDb(dt)));
     }
+    case Type::CommissionMethod: {
+        if (blank)
+            return R::success(QVariant(0));
+        if (const std::optional<int> m = parseCommissionMethod(cell, text))
+            return R::success(QVariant(*m));
+        return R::refuse(badValue(row, column, cell, u"提成方式"_s));
+    }
     }
     return R::success(QVariant());
 }
@@ -181,6 +209,13 @@ void writeValue(XlsxWriter &out, int row, int column, const ExchangeColumn &def,
         out.writeText(row, column, dt.isValid() ? DateTimeText::toDb(dt) : value.toString());
         return;
     }
+    case Type::CommissionMethod: {
+        bool ok = false;
+        const int method = value.toInt(&ok);
+        out.writeText(row, column,
+                      CommissionMethodNames().value(ok ? NormalizedCommissionMethod(method) : 0));
+        return;
+    }
     case Type::Text:
     case Type::Password:
         out.writeText(row, column, value.toString());
@@ -189,6 +224,14 @@ void writeValue(XlsxWriter &out, int row, int column, const ExchangeColumn &def,
 }
 
 } // namespace
+
+QString ImportMessage(const ImportCounts &counts)
+{
+    QString text = u"导入成功，新增%1条，跳过%2条"_s.arg(counts.added).arg(counts.skipped);
+    if (counts.fixedCommission > 0)
+        text += u"，其中%1条按固定提成导入"_s.arg(counts.fixedCommission);
+    return text;
+}
 
 QString ExchangeCellText(const SheetCell &cell)
 {
@@ -285,16 +328,40 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
             }
         }
     }
+    // The commission amount and its method: a sheet with the amount and no
+    // method column still writes the method, by the fixed-commission rule.
+    int amountIndex = -1;
+    int methodIndex = -1;
+    for (int kc = 0; kc < kind.columns.size(); ++kc) {
+        const ExchangeColumn &c = kind.columns.at(kc);
+        if (!kind.commissionAmountColumn.isEmpty() && c.column == kind.commissionAmountColumn)
+            amountIndex = kc;
+        if (c.type == Type::CommissionMethod)
+            methodIndex = kc;
+    }
+    const bool methodRule =
+        amountIndex >= 0 && methodIndex >= 0 && sheetColumnOf.at(amountIndex) >= 0;
+    auto cellOf = [&sheetColumnOf](const SheetRow &row, int kc) {
+        const int sc = sheetColumnOf.at(kc);
+        return sc < 0 ? SheetCell() : row.cell(sc);
+    };
+
     int keyIndex = -1;
     QVector<int> uniqueIndexes;
     QStringList insertColumns;
     QVector<int> insertIndexes;
+    qsizetype amountValue = -1; // where the amount and the method sit among the values
+    qsizetype methodValue = -1;
     for (int kc = 0; kc < kind.columns.size(); ++kc) {
         const ExchangeColumn &c = kind.columns.at(kc);
         if (c.column == kind.keyColumn)
             keyIndex = kc;
-        if (sheetColumnOf.at(kc) < 0)
+        if (sheetColumnOf.at(kc) < 0 && !(methodRule && kc == methodIndex))
             continue;
+        if (methodRule && kc == amountIndex)
+            amountValue = insertIndexes.size();
+        if (methodRule && kc == methodIndex)
+            methodValue = insertIndexes.size();
         insertColumns << c.column;
         insertIndexes << kc;
         if (kind.uniqueColumns.contains(c.column))
@@ -326,7 +393,7 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
                 progress(++done, total);
             bool anyValue = false;
             for (int kc : std::as_const(insertIndexes))
-                anyValue = anyValue || !row.cell(sheetColumnOf.at(kc)).isBlank();
+                anyValue = anyValue || !cellOf(row, kc).isBlank();
             if (!anyValue)
                 continue; // nothing under our headers: not a row of ours
 
@@ -343,11 +410,15 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
 
             QVariantList values;
             for (int kc : std::as_const(insertIndexes)) {
-                const Result<QVariant> v =
-                    columnValue(row, kind.columns.at(kc), row.cell(sheetColumnOf.at(kc)));
+                const Result<QVariant> v = columnValue(row, kind.columns.at(kc), cellOf(row, kc));
                 if (!v)
                     return R::refuse(v.message);
                 values << *v;
+            }
+            if (methodRule && cellOf(row, methodIndex).isBlank() &&
+                values.at(amountValue).toDouble() != 0) {
+                values[methodValue] = 1; // "固定提成"
+                ++counts.fixedCommission;
             }
             db.exec(insertSql, values);
             keys.insert(key);

@@ -21,7 +21,15 @@ struct ImportCounts
     // Rows left out: their key is empty, already in the table, or repeats an
     // earlier row of the sheet (likewise for the kind's other unique columns).
     int skipped = 0;
+    // Rows added with a fixed commission because they gave a commission
+    // amount and no method.
+    int fixedCommission = 0;
 };
+
+// What the import window says when an import succeeded:
+// "导入成功，新增N条，跳过M条", and "，其中K条按固定提成导入" when K rows got a
+// fixed commission for want of a method.
+QString ImportMessage(const ImportCounts &counts);
 
 // Writes every row of the kind's table (by ID) to a new .xlsx file at `path`:
 // one worksheet named as the kind says, row 1 the headers in their order,
@@ -39,7 +47,10 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
 // - a row whose key is empty, already in the table, or repeats an earlier
 //   row is skipped; an existing row is never changed;
 // - text cells are trimmed, numbers in text columns read without a ".0";
-//   a value a number or date column cannot take refuses the file.
+//   a value a number, date or commission method column cannot take refuses
+//   the file;
+// - a row with a commission amount but no method gets a fixed commission
+//   (see ExchangeKind::commissionAmountColumn).
 // A refusal (unreadable file, no such sheet, no key header, a bad value, a
 // failed write) leaves the table as it was.
 Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const QString &path,

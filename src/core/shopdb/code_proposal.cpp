@@ -2,6 +2,11 @@
 
 #include "core/db/database.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
@@ -30,6 +35,26 @@ const CodeTableInfo &infoOf(CodeTable table)
     return kTables[0];
 }
 
+// The number of a code written as the prefix and digits only. Longer tails
+// than a qint64 holds with room for the next number do not count.
+std::optional<qint64> numberAfter(const QString &prefix, const QString &code)
+{
+    if (!code.startsWith(prefix) || code.size() == prefix.size())
+        return std::nullopt;
+    const QStringView tail = QStringView(code).sliced(prefix.size());
+    const auto firstDigit =
+        std::find_if(tail.begin(), tail.end(), [](QChar c) { return c != u'0'; });
+    if (tail.end() - firstDigit > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (const QChar c : tail) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
 } // namespace
 
 QString CodeTableName(CodeTable table)
@@ -44,11 +69,24 @@ QString CodePrefix(CodeTable table)
 
 QString ProposeCode(Database &db, CodeTable table)
 {
-    // The table name comes from the list above, never from input.
-    const QVariant id = db.scalar(
-        u"SELECT ID FROM %1 ORDER BY BM DESC, ID DESC LIMIT 1"_s.arg(CodeTableName(table)));
-    const qint64 next = id.isValid() && !id.isNull() ? id.toLongLong() + 1 : 1;
-    return CodePrefix(table) + QString::number(next);
+    const QString prefix = CodePrefix(table);
+    // The numbers are read here rather than with SUBSTR and CAST in SQL: the
+    // engines disagree on casting a tail that is no number, and such codes
+    // must simply not count. The table name comes from the list above.
+    Query q = db.exec(u"SELECT BM FROM %1 WHERE UPPER(TRIM(BM)) LIKE ?"_s.arg(CodeTableName(table)),
+                      {prefix + u'%'});
+    qint64 largest = 0;
+    QSet<QString> taken;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        taken.insert(code.trimmed().toUpper());
+        if (const std::optional<qint64> n = numberAfter(prefix, code))
+            largest = std::max(largest, *n);
+    }
+    qint64 next = largest + 1;
+    while (taken.contains(prefix + QString::number(next)))
+        ++next;
+    return prefix + QString::number(next);
 }
 
 } // namespace velora

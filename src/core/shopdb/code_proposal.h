@@ -16,11 +16,12 @@ enum class CodeTable {
     CardType,    // BASE_CARD, "H"
 };
 
-// The code an editor offers for a new row: the table's letter followed by
-// (the ID of the row whose BM sorts last as text, plus 1); an empty table
-// gives the letter and 1. Codes sort as text, so with F1 ... F10 the row of
-// F9 decides and the proposal may be a code that exists already; the
-// editor's duplicate test refuses it and the user types another one.
+// The code an editor offers for a new row: the table's letter followed by the
+// largest number among the codes written as that letter and digits ("H7",
+// "H010"), plus one; an empty table gives the letter and 1. Codes whose tail
+// is no plain number ("H1a", "H 7") do not count, and a code that exists in
+// another letter case or with spaces around is never proposed: the number goes
+// up until the proposal is free.
 // Throws DbError when the table cannot be read.
 QString ProposeCode(Database &db, CodeTable table);
 

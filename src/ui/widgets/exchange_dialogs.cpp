@@ -92,8 +92,7 @@ bool ImportKind(UiContext &ctx, const ExchangeKind &kind, QWidget *parent)
         MessageBox::error(parent, u"导入失败：%1\n没有导入任何数据。"_s.arg(counts.message));
         return false;
     }
-    MessageBox::info(parent,
-                     u"导入成功，新增%1条，跳过%2条"_s.arg(counts->added).arg(counts->skipped));
+    MessageBox::info(parent, ImportMessage(*counts));
     return true;
 }
 

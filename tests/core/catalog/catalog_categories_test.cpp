@@ -49,9 +49,12 @@ TEST(CatalogCategories, ChecksRunInOrderAndCodesAreUniqueAcrossBothKinds)
     }
     EXPECT_EQ(count(shop.db(), u"SELECT COUNT(*) FROM BASE_LB"_s), 5);
 
-    EXPECT_EQ(services.proposeCode(), u"L6"_s);
+    // The delivered codes carry no letter; after a typed L6 both kinds propose L7.
+    EXPECT_EQ(services.proposeCode(), u"L1"_s);
     const Result<qint64> added = services.save({0, u" L6 "_s, u" 染发 "_s});
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
+    EXPECT_EQ(services.proposeCode(), u"L7"_s);
+    EXPECT_EQ(products.proposeCode(), u"L7"_s);
     const Record row =
         shop.db().row(u"SELECT BM, NAME, FTYPE FROM BASE_LB WHERE ID = ?"_s, {*added});
     EXPECT_EQ(row.value(u"BM"_s).toString(), u"L6"_s);

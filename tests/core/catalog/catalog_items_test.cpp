@@ -54,17 +54,17 @@ TEST(CatalogItems, ChecksRunInOrderWithTheSameMessagesForBothKinds)
     EXPECT_EQ(shop.db().scalar(u"SELECT COUNT(*) FROM BASE_CP"_s).toInt(), 1);
 }
 
-TEST(CatalogItems, TheProposalAfterTenCodesIsTakenAndRefused)
+TEST(CatalogItems, ProposalsCountOnPastTheTenthCode)
 {
     test::TempShop shop;
     CatalogItems services(shop.db(), ItemKind::Service);
     EXPECT_EQ(services.proposeCode(), u"F1"_s);
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_TRUE(services.save(item(services.proposeCode(), u"项目"_s)).ok()) << i;
-    const QString proposal = services.proposeCode();
-    EXPECT_EQ(proposal, u"F10"_s);
-    EXPECT_EQ(services.save(item(proposal, u"新项目"_s)).message,
-              u"项目编码重复，请重新录入编码"_s);
+    for (int i = 1; i <= 12; ++i) {
+        const QString proposal = services.proposeCode();
+        EXPECT_EQ(proposal, u"F%1"_s.arg(i));
+        const Result<qint64> saved = services.save(item(proposal, u"项目"_s));
+        ASSERT_TRUE(saved.ok()) << i << saved.message.toStdString();
+    }
 }
 
 TEST(CatalogItems, AProductIsStoredAndReadBackWholeAndKeepsItsStock)

@@ -307,8 +307,8 @@ TEST(TableExchange, ExportWritesSheet2WithTheHeadersAndNaturalCellTypes)
     EXPECT_EQ(x.rowTexts(1),
               (QStringList{u"编码"_s, u"名称"_s, u"条码"_s, u"简拼"_s, u"产品类别"_s, u"计量单位"_s,
                            u"成本"_s, u"价格"_s, u"备注"_s, u"产品是否启用"_s, u"产品是否打折"_s,
-                           u"产品是否积分"_s, u"建立日期"_s, u"提成金额"_s, u"供货商编码"_s,
-                           u"产品保质期（月）"_s, u"库存上限"_s, u"库存下限"_s}));
+                           u"产品是否积分"_s, u"建立日期"_s, u"提成金额"_s, u"提成方式"_s,
+                           u"供货商编码"_s, u"产品保质期（月）"_s, u"库存上限"_s, u"库存下限"_s}));
     EXPECT_EQ(x.rows, (QList<int>{1, 2}));
     // The code keeps its leading zeros as a text cell; amounts are numbers.
     EXPECT_EQ(x.text(u"A2"_s), u"0012"_s);
@@ -317,8 +317,9 @@ TEST(TableExchange, ExportWritesSheet2WithTheHeadersAndNaturalCellTypes)
     EXPECT_TRUE(x.cells.value(u"G2"_s).type.isEmpty() || x.cells.value(u"G2"_s).type == u"n"_s);
     EXPECT_EQ(x.text(u"J2"_s), u"1"_s);
     EXPECT_EQ(x.text(u"M2"_s), u"2026-12-11 09:30:05"_s);
-    EXPECT_EQ(x.text(u"O2"_s), u"G01"_s);
-    EXPECT_EQ(x.text(u"P2"_s), u"24"_s);
+    EXPECT_EQ(x.text(u"O2"_s), u"无提成"_s);
+    EXPECT_EQ(x.text(u"P2"_s), u"G01"_s);
+    EXPECT_EQ(x.text(u"Q2"_s), u"24"_s);
     EXPECT_FALSE(x.cells.value(u"C2"_s).hasValue) << "a null bar code written as a value";
 }
 
@@ -349,6 +350,9 @@ void fillEveryColumn(Database &db, const ExchangeKind &kind)
                 break;
             case ExchangeColumn::Type::Password:
                 values << PasswordHash::make(u"pw%1"_s.arg(i));
+                break;
+            case ExchangeColumn::Type::CommissionMethod:
+                values << i;
                 break;
             }
         }
@@ -400,6 +404,155 @@ TEST(TableExchange, ExportThenImportRefillsAnEmptyTableWithTheSameValues)
         EXPECT_EQ(lastDone, 4);
         EXPECT_EQ(exchangedRows(db, *kind), before);
     }
+}
+
+// Service items and products keep their commission method and amount through
+// an export and an import; the sheet names the method as the item screens do.
+TEST(TableExchange, CommissionMethodAndAmountSurviveExportAndImport)
+{
+    const std::pair<const char *, const ExchangeKind *> kinds[] = {
+        {"service items", &ServiceItemExchange()},
+        {"products", &ProductExchange()},
+    };
+    const struct
+    {
+        const char *code;
+        int method;
+        double amount;
+        const char16_t *sheetText;
+    } items[] = {
+        {"T0", 0, 0, u"无提成"},
+        {"T1", 1, 5, u"固定提成"},
+        {"T2", 2, 10, u"按价格提成比率"},
+        {"T3", 3, 12.5, u"扣除成本后提成比率"},
+    };
+    for (const auto &[name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        TempShop shop;
+        Database &db = shop.db();
+        for (const auto &i : items) {
+            db.exec(u"INSERT INTO %1 (BM, NAME, TC_TYPE, TCJE) VALUES (?, '项目', ?, ?)"_s.arg(
+                        kind->table),
+                    {QString::fromLatin1(i.code), i.method, i.amount});
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"out.xlsx"_s);
+        ASSERT_TRUE(ExportTable(db, *kind, path).ok());
+
+        const test::XlsxContent x = test::ReadXlsx(path);
+        ASSERT_TRUE(x.ok()) << x.error.toStdString();
+        const qsizetype methodColumn = x.rowTexts(1).indexOf(u"提成方式"_s);
+        ASSERT_GE(methodColumn, 0) << "no method column in the sheet";
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(x.rowTexts(r + 2).value(methodColumn), QString::fromUtf16(items[r].sheetText))
+                << items[r].code;
+        }
+
+        db.exec(u"DELETE FROM %1"_s.arg(kind->table));
+        const Result<ImportCounts> imported = ImportTable(db, *kind, path);
+        ASSERT_TRUE(imported.ok()) << imported.message.toStdString();
+        EXPECT_EQ(imported->added, 4);
+        EXPECT_EQ(imported->fixedCommission, 0);
+        for (const auto &i : items) {
+            const Record r = rowByKey(db, kind->table, QString::fromLatin1(i.code));
+            EXPECT_EQ(r.value(u"TC_TYPE"_s).toInt(), i.method) << i.code;
+            EXPECT_EQ(r.value(u"TCJE"_s).toDouble(), i.amount) << i.code;
+        }
+    }
+}
+
+// A sheet that gives a commission amount and no method (written before the
+// method was exchanged, or typed by hand) brings the item in with a fixed
+// commission, and the counts say how many.
+TEST(TableExchange, AnAmountWithoutAMethodComesInAsFixedCommission)
+{
+    const QVariant none;
+    const struct
+    {
+        const char *what;
+        QList<QVariantList> rows;
+        QList<std::pair<QString, int>> expected; // code → method
+        int fixed;
+    } cases[] = {
+        {"no method column",
+         {
+             {u"编码"_s, u"名称"_s, u"提成金额"_s},
+             {u"F1"_s, u"洗剪吹"_s, 5},
+             {u"F2"_s, u"烫发"_s, u"12.5"_s},
+             {u"F3"_s, u"剪发"_s, 0},
+             {u"F4"_s, u"染发"_s, none},
+         },
+         {{u"F1"_s, 1}, {u"F2"_s, 1}, {u"F3"_s, 0}, {u"F4"_s, 0}},
+         2},
+        {"methods given, some empty",
+         {
+             {u"编码"_s, u"名称"_s, u"提成方式"_s, u"提成金额"_s},
+             {u"F1"_s, u"洗剪吹"_s, none, 5},
+             {u"F2"_s, u"烫发"_s, u"  "_s, 8},
+             {u"F3"_s, u"剪发"_s, u"按价格提成比率"_s, 10},
+             {u"F4"_s, u"染发"_s, u"无提成"_s, 6}, // said so: kept
+             {u"F5"_s, u"护理"_s, 3, 15},          // the method code
+             {u"F6"_s, u"修眉"_s, u"固定"_s, 2},   // the dictionary's name
+             {u"F7"_s, u"洗头"_s, u"2"_s, 1},
+             {u"F8"_s, u"吹发"_s, none, none},
+         },
+         {{u"F1"_s, 1},
+          {u"F2"_s, 1},
+          {u"F3"_s, 2},
+          {u"F4"_s, 0},
+          {u"F5"_s, 3},
+          {u"F6"_s, 1},
+          {u"F7"_s, 2},
+          {u"F8"_s, 0}},
+         2},
+        {"no amount column", {{u"编码"_s, u"名称"_s}, {u"F1"_s, u"洗剪吹"_s}}, {{u"F1"_s, 0}}, 0},
+    };
+    for (Format format : kFormats) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(formatName(format)) + ", " + c.what);
+            TempShop shop;
+            Database &db = shop.db();
+            QTemporaryDir dir;
+            const Result<ImportCounts> r = ImportTable(
+                db, ServiceItemExchange(), writeWorkbook(dir, format, {{u"sheet2"_s, c.rows}}));
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_EQ(r->added, c.expected.size());
+            EXPECT_EQ(r->fixedCommission, c.fixed);
+            for (const auto &[code, method] : c.expected) {
+                EXPECT_EQ(rowByKey(db, u"BASE_FW"_s, code).value(u"TC_TYPE"_s).toInt(), method)
+                    << code.toStdString();
+            }
+        }
+    }
+
+    // A method the program does not know refuses the file.
+    TempShop shop;
+    QTemporaryDir dir;
+    const Result<ImportCounts> r =
+        ImportTable(shop.db(), ProductExchange(),
+                    writeWorkbook(dir, Format::XlsxShared,
+                                  {{u"sheet2"_s,
+                                    {{u"编码"_s, u"提成方式"_s, u"提成金额"_s},
+                                     {u"P1"_s, u"固定提成"_s, 5},
+                                     {u"P2"_s, u"按人头"_s, 5}}}}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message, u"第3行“提成方式”列的内容“按人头”不是有效的提成方式"_s);
+    EXPECT_EQ(rowCount(shop.db(), u"BASE_CP"_s), 0);
+}
+
+TEST(TableExchange, ImportMessageTellsTheCountsAndTheFixedCommissions)
+{
+    const struct
+    {
+        ImportCounts counts;
+        QString expected;
+    } cases[] = {
+        {{3, 1, 0}, u"导入成功，新增3条，跳过1条"_s},
+        {{0, 0, 0}, u"导入成功，新增0条，跳过0条"_s},
+        {{5, 0, 2}, u"导入成功，新增5条，跳过0条，其中2条按固定提成导入"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImportMessage(c.counts), c.expected);
 }
 
 TEST(TableExchange, ImportSkipsExistingAndRepeatedKeysAndNeverChangesARow)

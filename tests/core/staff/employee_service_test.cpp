@@ -32,7 +32,7 @@ struct Staff
 
 } // namespace
 
-TEST(EmployeeService, ProposalFollowsTheNumberThatSortsLast)
+TEST(EmployeeService, ProposalFollowsTheLargestNumber)
 {
     Staff s;
     // Empty register: "Y1", the staff card number mirrors it, and the record
@@ -44,11 +44,11 @@ TEST(EmployeeService, ProposalFollowsTheNumberThatSortsLast)
     EXPECT_EQ(first.YHDQDATE, QDate(2027, 12, 11));
     EXPECT_EQ(first.YJBGZ, Money());
 
-    // Numbers sort as text: with "Y10" (ID 1) and "Y9" (ID 2) the row of Y9
-    // decides, giving "Y3".
+    // Numbers compare as numbers: Y10 is larger than Y9, whatever the order.
     s.add(u"Y10"_s, u"张三"_s);
     s.add(u"Y9"_s, u"李四"_s);
-    EXPECT_EQ(s.service.blank().BM, u"Y3"_s);
+    EXPECT_EQ(s.service.blank().BM, u"Y11"_s);
+    EXPECT_EQ(s.service.blank().KQK, u"Y11"_s);
 }
 
 TEST(EmployeeService, SaveChecksInOrder)

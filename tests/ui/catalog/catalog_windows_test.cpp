@@ -174,8 +174,11 @@ TEST(CatalogWindows, ServiceEditorFillsPinyinAndCommissionUnits)
     {
         QString name;
         QString pinyin;
-    } names[] = {
-        {u"张三"_s, u"ZS"_s}, {u"烫发2号"_s, u"TF"_s}, {u"A级护理"_s, u""_s}, {u""_s, u""_s}};
+    } names[] = {{u"张三"_s, u"ZS"_s},
+                 {u"烫发2号"_s, u"TF2H"_s},
+                 {u"A级护理"_s, u"AJHL"_s},
+                 {u"王婷"_s, u"WT"_s},
+                 {u""_s, u""_s}};
     for (const auto &n : names) {
         add.nameEdit()->setText(n.name);
         EXPECT_EQ(add.pinyinEdit()->text(), n.pinyin) << n.name.toStdString();
@@ -255,7 +258,7 @@ TEST(CatalogWindows, CategoryTreeEditingAndFiltering)
     f.boxes.shown.clear();
     whenModal<TServiceItemAddForm>([](TServiceItemAddForm *e) {
         EXPECT_EQ(e->windowTitle(), u"类别信息"_s);
-        EXPECT_EQ(e->codeEdit()->text(), u"L6"_s);
+        EXPECT_EQ(e->codeEdit()->text(), u"L1"_s);
         e->codeEdit()->setText(u"1004"_s);
         e->nameEdit()->setText(u"染发"_s);
         click(findButton(e, u"确定"_s));

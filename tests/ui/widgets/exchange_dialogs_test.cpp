@@ -83,15 +83,18 @@ TEST(ExchangeDialogs, ImportReportsTheCountsAndARefusal)
     Shop s;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"服务.xls"_s);
-    ASSERT_TRUE(test::WriteXlsFixture(
-        path,
-        {{u"sheet2"_s, {{u"编码"_s, u"名称"_s}, {u"L1"_s, u"改名"_s}, {u"L3"_s, u"烫发"_s}}}}));
+    ASSERT_TRUE(test::WriteXlsFixture(path, {{u"sheet2"_s,
+                                              {{u"编码"_s, u"名称"_s, u"提成金额"_s},
+                                               {u"L1"_s, u"改名"_s, 5},
+                                               {u"L3"_s, u"烫发"_s, 8}}}}));
     {
         ChosenFiles files(path);
         test::ScriptedMessageBoxes boxes;
         EXPECT_TRUE(ImportKind(s.ctx, ServiceItemExchange()));
         EXPECT_EQ(files.opened, 1);
-        EXPECT_EQ(boxes.shown, QStringList{u"info:导入成功，新增1条，跳过1条"_s});
+        // The amount without a method comes in as a fixed commission, and the message says so.
+        EXPECT_EQ(boxes.shown,
+                  QStringList{u"info:导入成功，新增1条，跳过1条，其中1条按固定提成导入"_s});
         EXPECT_EQ(s.services(), 3);
     }
 
