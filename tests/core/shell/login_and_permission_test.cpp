@@ -71,7 +71,7 @@ TEST(LoginService, SuccessNamesTheAccountAndItsEmployee)
     const LoginOutcome admin = login.tryLogin(u"admin"_s, u"admin"_s);
     EXPECT_EQ(admin.kind, LoginOutcome::Success);
     EXPECT_EQ(admin.loginName, u"admin"_s);
-    EXPECT_TRUE(admin.userName.isEmpty()); // admin has no linked employee
+    EXPECT_EQ(admin.userName, u"admin"_s); // no linked employee: the login name
     EXPECT_TRUE(admin.mustChangePassword);
 
     const LoginOutcome clerk = login.tryLogin(u"clerk"_s, u"1234"_s);
@@ -82,6 +82,41 @@ TEST(LoginService, SuccessNamesTheAccountAndItsEmployee)
     // Passwords are compared exactly: no trimming, no case folding.
     EXPECT_NE(login.tryLogin(u"clerk"_s, u"1234 "_s).kind, LoginOutcome::Success);
     EXPECT_NE(login.tryLogin(u"Admin"_s, u"admin"_s).kind, LoginOutcome::Success);
+}
+
+TEST(LoginService, OperatorNameIsTheEmployeeOrElseTheLoginName)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    addClerk(db, {});
+    db.insert(u"INSERT INTO BASE_YG (BM, NAME) VALUES (?, ?)"_s, {u"Y002"_s, u"  "_s});
+    const auto account = [&db](const QString &name, const QVariant &uid) {
+        db.insert(u"INSERT INTO BASE_USER (NAME, PWD, UID) VALUES (?, ?, ?)"_s,
+                  {name, PasswordHash::make(u"pw"_s), uid});
+    };
+    account(u"desk"_s, QVariant());  // never linked
+    account(u"gone"_s, u"Y999"_s);   // the employee was deleted since
+    account(u"blank"_s, u"Y002"_s);  // the employee has no name
+    account(u"linked"_s, u"Y001"_s); // a second account of 王芳
+
+    struct Case
+    {
+        const char16_t *login, *password, *userName;
+    };
+    const Case cases[] = {
+        {u"admin", u"admin", u"admin"}, {u"clerk", u"1234", u"王芳"}, {u"desk", u"pw", u"desk"},
+        {u"gone", u"pw", u"gone"},      {u"blank", u"pw", u"blank"},  {u"linked", u"pw", u"王芳"},
+    };
+    LoginService login(db);
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.login);
+        const LoginOutcome out = login.tryLogin(name, QString::fromUtf16(c.password));
+        ASSERT_EQ(out.kind, LoginOutcome::Success) << name.toStdString();
+        EXPECT_EQ(out.userName, QString::fromUtf16(c.userName)) << name.toStdString();
+        EXPECT_EQ(login.operatorNameOf(name), out.userName) << name.toStdString();
+    }
+    // A refused login names nobody.
+    EXPECT_TRUE(login.tryLogin(u"desk"_s, u"wrong"_s).userName.isEmpty());
 }
 
 TEST(LoginService, AnAccountWithAnEmptyPasswordLogsInWithAnEmptyField)
