@@ -195,6 +195,8 @@ TEST(CheckPermission, GateByAccountAndNode)
     test::TempShop shop;
     Database &db = shop.db();
     addClerk(db, {u"N2_3"_s, u"NC_4"_s});
+    db.insert(u"INSERT INTO BASE_USER (NAME, PWD, QX) VALUES (?, ?, ?)"_s,
+              {u"trainee"_s, PasswordHash::make(u"1"_s), QString()});
     // N5_4 is kept out of the permission tree, so no account can be granted it.
     ASSERT_EQ(db.scalar(u"SELECT fbEnabled FROM BASE_DTQX WHERE fcNodeId = 'N5_4'"_s).toInt(), 0);
 
@@ -204,13 +206,22 @@ TEST(CheckPermission, GateByAccountAndNode)
         bool passes;
     };
     const Case cases[] = {
-        {u"admin", u"N1_1", true},  {u"admin", u"NC_8", true},
+        {u"admin", u"N1_1", true},
+        {u"admin", u"NC_8", true},
         {u"admin", u"XX_9", false}, // unknown node, even for admin
-        {u"clerk", u"N2_3", true},  {u"clerk", u"NC_4", true},
+        {u"clerk", u"N2_3", true},
+        {u"clerk", u"NC_4", true},
         {u"clerk", u"N2_4", false}, // not granted
         {u"clerk", u"N5_4", true},  // not grantable: open to every account
-        {u"clerk", u"XX_9", false}, {u"", u"N2_3", false},
-        {u"", u"N5_4", false},      // nobody logged in
+        {u"clerk", u"XX_9", false},
+        {u"", u"N2_3", false},
+        {u"", u"N5_4", false}, // nobody logged in
+        // One's own password and the about box need no grant.
+        {u"trainee", u"NC_4", true},
+        {u"trainee", u"ND_1", true},
+        {u"trainee", u"NC_1", false},
+        {u"trainee", u"N2_3", false},
+        {u"", u"NC_4", false},
         {u"ghost", u"N2_3", false}, // account deleted meanwhile
         {u"clerk", u"n2_3", false}, // keys are exact
     };
@@ -220,10 +231,15 @@ TEST(CheckPermission, GateByAccountAndNode)
             << QString::fromUtf16(c.login).toStdString() << " "
             << QString::fromUtf16(c.node).toStdString();
 
-    // Deleting the node row withdraws it from everyone.
-    db.change(u"DELETE FROM BASE_DTQX WHERE fcNodeId = 'N2_3'"_s);
+    // Deleting the node row withdraws it from everyone, except the operations
+    // open to every account.
+    db.change(u"DELETE FROM BASE_DTQX WHERE fcNodeId IN ('N2_3', 'NC_4')"_s);
     EXPECT_FALSE(CheckPermission(db, u"clerk"_s, u"N2_3"_s));
     EXPECT_FALSE(CheckPermission(db, u"admin"_s, u"N2_3"_s));
+    EXPECT_TRUE(CheckPermission(db, u"trainee"_s, u"NC_4"_s));
+    EXPECT_TRUE(IsOpenToEveryAccount(u"NC_4"_s));
+    EXPECT_TRUE(IsOpenToEveryAccount(u"ND_1"_s));
+    EXPECT_FALSE(IsOpenToEveryAccount(u"NC_1"_s));
     EXPECT_EQ(NoPermissionMessage(), u"你没有权限"_s);
 }
 
