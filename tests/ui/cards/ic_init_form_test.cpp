@@ -236,10 +236,8 @@ TEST_F(IcInitForm, ABlankCardDoesNotLetAnotherCardBeWiped)
         boxes.shown.clear();
         QTest::mouseClick(button(form, u"初始化"_s), Qt::LeftButton);
         EXPECT_EQ(boxes.shown, QStringList{u"warn:IC卡号与初始卡号不是同一张卡，请确认后重试"_s});
-        if (blankFirst)
-            EXPECT_EQ(onCard(), numbered);
-        else
-            EXPECT_EQ(onCard(), std::nullopt); // still factory-fresh
+        // Untouched: the numbered card, or the still factory-fresh one.
+        EXPECT_EQ(onCard(), blankFirst ? std::optional(numbered) : std::nullopt);
     }
 }
 
