@@ -116,7 +116,10 @@ bool TTelForm::storePending()
 {
     for (int row : m_edits->pendingRows()) {
         if (!storeRow(row)) {
+            // Back to the refused row, without storing the row left.
+            m_loading = true;
             m_grid->setCurrentIndex(m_model->index(row, 0));
+            m_loading = false;
             return false;
         }
     }
