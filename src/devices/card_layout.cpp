@@ -50,7 +50,14 @@ QByteArray CardLayout::rightAligned(const QString &text, int width)
 QString CardLayout::fieldText(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
-    const QByteArray text = nul < 0 ? bytes : bytes.left(nul);
+    QByteArray text = nul < 0 ? bytes : bytes.left(nul);
+    // Memory never written holds 0xFF; around a text it is padding, like the
+    // spaces, and a field of nothing else has no text.
+    const auto erased = [](char c) { return c == char(0xFF); };
+    while (!text.isEmpty() && erased(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && erased(text.back()))
+        text.chop(1);
     // Cards written on a Chinese desktop hold the local code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = utf8.decode(text);

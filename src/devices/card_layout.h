@@ -46,7 +46,8 @@ public:
     // The text's bytes padded with spaces on the left to `width` ("%<width>s").
     // The caller has made sure the text fits.
     static QByteArray rightAligned(const QString &text, int width);
-    // The text of a field: up to the first NUL byte, decoded, spaces trimmed.
+    // The text of a field: up to the first NUL byte, decoded, spaces and
+    // erased bytes (0xFF) trimmed.
     static QString fieldText(const QByteArray &bytes);
 
     static QByteArray mifareBlock(const QString &text);

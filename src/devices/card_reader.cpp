@@ -77,12 +77,31 @@ std::optional<CardKind> CardReader::cardKind() const
     }
 }
 
-bool CardReader::readCard(Interaction &ui)
+std::optional<CardTexts> CardReader::readTexts(Interaction &ui)
 {
     const std::optional<CardKind> kind = cardKind();
     if (!kind)
-        return false;
+        return std::nullopt;
     return *kind == CardKind::MifareOne ? readMifare(ui) : readSle4442(ui);
+}
+
+bool CardReader::readCard(Interaction &ui)
+{
+    const std::optional<CardTexts> texts = readTexts(ui);
+    if (!texts)
+        return false;
+    const std::optional<TMemberInfo> info = CardLayout::fromTexts(*texts);
+    if (!info) {
+        ui.warn(notNumbers());
+        return false;
+    }
+    m_info = {info->cardNo, info->balance, info->points, m_info.extra};
+    return true;
+}
+
+std::optional<CardTexts> CardReader::readRaw(Interaction &ui)
+{
+    return readTexts(ui);
 }
 
 bool CardReader::writeCard(Interaction &ui, const TMemberInfo &info)
@@ -104,12 +123,12 @@ bool CardReader::writeCard(Interaction &ui)
     return *kind == CardKind::MifareOne ? writeMifare(ui, *image) : writeSle4442(ui, *image);
 }
 
-bool CardReader::readMifare(Interaction &ui)
+std::optional<CardTexts> CardReader::readMifare(Interaction &ui)
 {
     const int handle = m_mifare.rf_init(kPort, kMifareBaud);
     if (handle <= 0) {
         ui.error(u"设备初始化失败"_s);
-        return false;
+        return std::nullopt;
     }
     const QByteArray key = m_settings.key.trimmed().toLatin1();
     quint32 serial = 0;
@@ -132,25 +151,17 @@ bool CardReader::readMifare(Interaction &ui)
         allRead = allRead && read;
     }
 
-    bool ok = false;
-    if (!allRead) {
+    std::optional<CardTexts> texts;
+    if (!allRead)
         ui.warn(readError());
-    } else if (authenticated) {
-        const std::optional<TMemberInfo> info = CardLayout::fromTexts(
-            {CardLayout::mifareText(blocks[0]), CardLayout::mifareText(blocks[1]),
-             CardLayout::mifareText(blocks[2])});
-        if (!info) {
-            ui.warn(notNumbers());
-        } else {
-            m_info = {info->cardNo, info->balance, info->points, m_info.extra};
-            ok = true;
-        }
-    }
+    else if (authenticated)
+        texts = CardTexts{CardLayout::mifareText(blocks[0]), CardLayout::mifareText(blocks[1]),
+                          CardLayout::mifareText(blocks[2])};
 
     m_mifare.rf_halt(handle);
     m_mifare.rf_reset(handle, kMifareResetMs);
     m_mifare.rf_exit(handle);
-    return ok;
+    return texts;
 }
 
 bool CardReader::writeMifare(Interaction &ui, const CardTexts &image)
@@ -236,30 +247,22 @@ int CardReader::openSle4442(Interaction &ui)
     return handle;
 }
 
-bool CardReader::readSle4442(Interaction &ui)
+std::optional<CardTexts> CardReader::readSle4442(Interaction &ui)
 {
     const int handle = openSle4442(ui);
     if (handle <= 0)
-        return false;
+        return std::nullopt;
 
     QByteArray memory;
     const bool read = m_sle4442.srd_4442(handle, CardLayout::kSleAddress,
                                          CardLayout::kSleReadLength, &memory) == 0;
-    bool ok = false;
-    if (!read) {
+    std::optional<CardTexts> texts;
+    if (!read)
         ui.warn(readError());
-    } else {
-        const std::optional<TMemberInfo> info =
-            CardLayout::fromTexts(CardLayout::sle4442Texts(memory));
-        if (!info) {
-            ui.warn(notNumbers());
-        } else {
-            m_info = {info->cardNo, info->balance, info->points, m_info.extra};
-            ok = true;
-        }
-    }
+    else
+        texts = CardLayout::sle4442Texts(memory);
     closeSle4442();
-    return ok;
+    return texts;
 }
 
 bool CardReader::writeSle4442(Interaction &ui, const CardTexts &image)

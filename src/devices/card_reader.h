@@ -44,6 +44,11 @@ public:
     // when all three were read and balance and points are numbers; a failed
     // read leaves memberInfo() as it was.
     bool readCard(Interaction &ui);
+    // Reads the three texts as they stand on the card, without taking balance
+    // and points as numbers, and leaves memberInfo() alone. Only for wiping a
+    // blank or foreign card ("IC卡初始化"); everything that uses the values
+    // reads with readCard(). Nothing when the card could not be read (shown).
+    std::optional<CardTexts> readRaw(Interaction &ui);
     // Writes memberInfo(). A text that does not fit the card is refused
     // before the reader is touched.
     bool writeCard(Interaction &ui);
@@ -51,9 +56,10 @@ public:
     bool writeCard(Interaction &ui, const TMemberInfo &info);
 
 private:
-    bool readMifare(Interaction &ui);
+    std::optional<CardTexts> readTexts(Interaction &ui);
+    std::optional<CardTexts> readMifare(Interaction &ui);
     bool writeMifare(Interaction &ui, const CardTexts &image);
-    bool readSle4442(Interaction &ui);
+    std::optional<CardTexts> readSle4442(Interaction &ui);
     bool writeSle4442(Interaction &ui, const CardTexts &image);
     // Steps shared by SLE4442 read and write: open, check the card, present
     // the code. The handle, or 0 after a failure (shown to the user).

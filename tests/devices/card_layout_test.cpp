@@ -49,6 +49,21 @@ TEST(CardLayout, Sle4442ImageIsThirtyTwoCharactersFromAddress32)
               (CardTexts{u"88001"_s, {}, {}}));
 }
 
+// Memory never written holds 0xFF (SLE4442) or 0x00 (Mifare One): no text,
+// rather than a row of undecodable characters.
+TEST(CardLayout, ErasedMemoryReadsAsNoText)
+{
+    EXPECT_EQ(CardLayout::sle4442Texts(QByteArray(64, char(0xFF))), CardTexts{});
+    EXPECT_EQ(CardLayout::mifareText(QByteArray(16, char(0xFF))), QString());
+    EXPECT_EQ(CardLayout::mifareText(QByteArray(16, '\0')), QString());
+    // Erased bytes around a text are padding, like spaces.
+    EXPECT_EQ(CardLayout::sle4442Texts(QByteArray(7, char(0xFF)) + "88001" +
+                                       QByteArray(9, char(0xFF)) + "0" +
+                                       QByteArray(10, char(0xFF))),
+              (CardTexts{u"88001"_s, u"0"_s, {}}));
+    EXPECT_EQ(CardLayout::mifareText(QByteArray(11, char(0xFF)) + "A1001"), u"A1001"_s);
+}
+
 // The same amounts give the same bytes as ever: an amount as stored (REAL
 // yuan) goes onto the card as its decimal, without trailing zeros.
 TEST(CardLayout, NumbersGoOntoTheCardWithoutTrailingZeros)

@@ -316,6 +316,58 @@ TEST(CardReaderMifare, ReadOfTextsThatAreNotNumbersFails)
     }
 }
 
+// The raw read of the initialisation window: the same calls and the same
+// failures as readCard(), but the texts come back as they stand on the card.
+TEST(CardReader, RawReadKeepsTheTextsAsTheyStandOnTheCard)
+{
+    {
+        Rig strict(ContactlessMifareReader);
+        Rig rig(ContactlessMifareReader);
+        for (Rig *r : {&strict, &rig})
+            r->mifare.blocks = {
+                {4, "           A1001"}, {5, QByteArray(16, '\0')}, {6, "             abc"}};
+        rig.reader.setMemberInfo({u"old"_s, Money::fromYuan(1), 2, u"kept"_s});
+
+        EXPECT_FALSE(strict.reader.readCard(strict.ui));
+        const std::optional<CardTexts> texts = rig.reader.readRaw(rig.ui);
+        ASSERT_TRUE(texts.has_value());
+        EXPECT_EQ(*texts, (CardTexts{u"A1001"_s, {}, u"abc"_s}));
+        EXPECT_EQ(rig.log, strict.log.filter(u"("_s));
+        EXPECT_TRUE(rig.log.filter(u":"_s).isEmpty());
+        // The card image belongs to the strict read only.
+        EXPECT_EQ(rig.reader.memberInfo(),
+                  (TMemberInfo{u"old"_s, Money::fromYuan(1), 2, u"kept"_s}));
+    }
+    {
+        Rig rig(ContactSle4442Reader, u"FFFFFF"_s);
+        rig.sle.memory = QByteArray(64, char(0xFF));
+        const std::optional<CardTexts> texts = rig.reader.readRaw(rig.ui);
+        ASSERT_TRUE(texts.has_value());
+        EXPECT_EQ(*texts, CardTexts{});
+        EXPECT_EQ(rig.log.last(), u"ic_exit(3)"_s);
+    }
+    // Failures are what they are for the strict read.
+    {
+        Rig rig(ContactlessMifareReader);
+        rig.mifare.results[u"rf_authentication(7,0,1)"_s] = 1;
+        rig.mifare.results[u"rf_read(7,4)"_s] = 1;
+        EXPECT_FALSE(rig.reader.readRaw(rig.ui).has_value());
+        EXPECT_EQ(rig.log.filter(u":"_s), QStringList({kNotOurCard, kReadError}));
+        EXPECT_EQ(rig.log.mid(rig.log.size() - 3), kMifareClose);
+    }
+    {
+        Rig rig(ContactSle4442Reader, u"FFFFFF"_s);
+        rig.sle.results[u"csc_4442(3,3,FFFFFF)"_s] = 1;
+        EXPECT_FALSE(rig.reader.readRaw(rig.ui).has_value());
+        EXPECT_EQ(rig.log.filter(u":"_s), QStringList{kNotOurCard});
+    }
+    {
+        Rig rig(NoCardDevice);
+        EXPECT_FALSE(rig.reader.readRaw(rig.ui).has_value());
+        EXPECT_TRUE(rig.log.isEmpty());
+    }
+}
+
 TEST(CardReaderSle4442, ReadRunsTheSequenceAndSplitsThirtyTwoCharacters)
 {
     Rig rig(ContactSle4442Reader, u"A1B2C3D4E5F6"_s);

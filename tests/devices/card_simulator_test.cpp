@@ -181,6 +181,25 @@ TEST_F(CardSimulator, FactoryFreshCardHasNoImageToRead)
     }
 }
 
+TEST_F(CardSimulator, FactoryFreshCardReadsRawAsNoTextAndTakesAnImage)
+{
+    for (CardKind kind : {CardKind::MifareOne, CardKind::Sle4442}) {
+        put(kind);
+        ui.shown.clear();
+        const int device =
+            kind == CardKind::MifareOne ? ContactlessMifareReader : ContactSle4442Reader;
+        const QString key = kind == CardKind::MifareOne ? u"FFFFFFFFFFFF"_s : u"FFFFFF"_s;
+        const std::unique_ptr<CardReader> r = reader(device, key);
+        EXPECT_EQ(r->readRaw(ui), std::optional(CardTexts{}));
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.join(u'|').toStdString();
+
+        ASSERT_TRUE(r->writeCard(ui, {u" "_s, Money(), 0, {}}));
+        EXPECT_EQ(r->readRaw(ui), std::optional(CardTexts{{}, u"0"_s, u"0"_s}));
+        EXPECT_TRUE(r->readCard(ui));
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.join(u'|').toStdString();
+    }
+}
+
 TEST_F(CardSimulator, CardSwappedMidwayIsNotWritten)
 {
     // Mifare: authenticated on one card, then another card lies on the reader.

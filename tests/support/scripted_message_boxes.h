@@ -7,14 +7,16 @@
 
 namespace velora::test {
 
-// For window tests: while it lives no message box is shown. Questions are
-// answered from `answers` (Yes when it runs out) and every box is recorded,
-// its text prefixed with its kind ("ask:", "info:", "warn:", "error:") in
-// `shown` and its title in `titles`.
+// For window tests: while it lives no message box is shown. Yes/No questions
+// are answered from `answers`, Yes/No/Cancel questions from `choices` (Yes
+// when either runs out), and every box is recorded, its text prefixed with
+// its kind ("ask:", "choose:", "info:", "warn:", "error:") in `shown` and
+// its title in `titles`.
 class ScriptedMessageBoxes
 {
 public:
     QList<bool> answers;
+    QList<MessageBox::Answer> choices;
     QStringList shown;
     QStringList titles;
 
@@ -24,7 +26,11 @@ public:
               switch (kind) {
               case MessageBox::Kind::Question:
                   shown << QStringLiteral("ask:") + text;
-                  return answers.isEmpty() ? true : answers.takeFirst();
+                  return MessageBox::Reply(answers.isEmpty() ? true : answers.takeFirst());
+              case MessageBox::Kind::Choice:
+                  shown << QStringLiteral("choose:") + text;
+                  return MessageBox::Reply(choices.isEmpty() ? MessageBox::Answer::Yes
+                                                             : choices.takeFirst());
               case MessageBox::Kind::Info:
                   shown << QStringLiteral("info:") + text;
                   break;
@@ -35,7 +41,7 @@ public:
                   shown << QStringLiteral("error:") + text;
                   break;
               }
-              return true;
+              return MessageBox::Reply(true);
           })
     {
     }

@@ -26,13 +26,15 @@ bool LoginService::verifyPassword(const QString &loginName, const QString &passw
     return PasswordHash::verify(password, stored.toString());
 }
 
-QString LoginService::userNameOf(const QString &loginName) const
+QString LoginService::operatorNameOf(const QString &loginName) const
 {
-    return m_db
-        .scalar(QStringLiteral("SELECT (SELECT NAME FROM BASE_YG WHERE BM = BASE_USER.UID) "
-                               "FROM BASE_USER WHERE NAME = ? LIMIT 1"),
-                {loginName})
-        .toString();
+    const QString employee =
+        m_db.scalar(QStringLiteral("SELECT (SELECT NAME FROM BASE_YG WHERE BM = BASE_USER.UID) "
+                                   "FROM BASE_USER WHERE NAME = ? LIMIT 1"),
+                    {loginName})
+            .toString()
+            .trimmed();
+    return employee.isEmpty() ? loginName : employee;
 }
 
 LoginOutcome LoginService::tryLogin(const QString &loginName, const QString &password)
@@ -42,7 +44,7 @@ LoginOutcome LoginService::tryLogin(const QString &loginName, const QString &pas
         m_failures = 0;
         out.kind = LoginOutcome::Success;
         out.loginName = loginName;
-        out.userName = userNameOf(loginName);
+        out.userName = operatorNameOf(loginName);
         out.mustChangePassword = loginName == u"admin" && password == InitialAdminPassword();
         return out;
     }

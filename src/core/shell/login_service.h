@@ -15,7 +15,7 @@ struct LoginOutcome
     Kind kind = WrongPassword;
     QString message;   // "密码错误" or "出错3次，请重新登陆" when refused
     QString loginName; // CurLoginName
-    QString userName;  // CurUserName: the linked employee's name
+    QString userName;  // CurUserName: see LoginService::operatorNameOf()
     bool mustChangePassword = false; // admin still has the initial password
 };
 
@@ -36,8 +36,11 @@ public:
     // The hint line of the login window; names the initial password only while
     // admin still has it.
     QString hintText() const;
-    // The employee name linked to the account (empty when none).
-    QString userNameOf(const QString &loginName) const;
+    // The name the account works under (status bar, "制表人：", the operator
+    // of slips, entries and log rows): its employee's name, or the login name
+    // when no named employee is linked (admin, or the employee was deleted),
+    // so that nothing is ever recorded without an operator.
+    QString operatorNameOf(const QString &loginName) const;
 
     // Own password change, checks in their fixed order.
     Result<void> changePassword(const QString &loginName, const QString &oldPassword,

@@ -29,8 +29,15 @@ QString FormatGrants(const QVector<int> &ids)
     return parts.join(u',');
 }
 
+bool IsOpenToEveryAccount(const QString &nodeKey)
+{
+    return nodeKey == u"ND_1" || nodeKey == u"NC_4";
+}
+
 bool CheckPermission(Database &db, const QString &loginName, const QString &nodeKey)
 {
+    if (IsOpenToEveryAccount(nodeKey))
+        return !loginName.isEmpty();
     try {
         const Record node =
             db.row(QStringLiteral("SELECT ID, fbEnabled FROM BASE_DTQX WHERE fcNodeId = ? LIMIT 1"),

@@ -1,11 +1,12 @@
 #include "ui/cards/card_type_discount_page.h"
 
 #include "core/cards/card_type_service.h"
+#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/in_place_grid_edits.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/widget_amounts.h"
 
-#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int CodeRole = Qt::UserRole;
 constexpr int IdRole = Qt::UserRole;
-constexpr int PendingRole = Qt::UserRole + 1;
 
 QTableWidget *readOnlyGrid(const QStringList &titles, QWidget *parent)
 {
@@ -66,6 +66,7 @@ CardTypeDiscountPage::CardTypeDiscountPage(UiContext &ctx, QWidget *parent)
     m_overrides->verticalHeader()->setDefaultSectionSize(26);
     m_overrides->horizontalHeader()->resizeSection(CardTypeColumn, 180);
     m_overrides->horizontalHeader()->setStretchLastSection(true);
+    m_edits = new InPlaceGridEdits(m_overrides);
 
     auto *buttons = new QHBoxLayout;
     const auto addButton = [this, buttons](const QString &caption, auto slot) {
@@ -103,7 +104,7 @@ CardTypeDiscountPage::CardTypeDiscountPage(UiContext &ctx, QWidget *parent)
     connect(m_kinds, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_loading)
             return;
-        if (anyPending() && !saveOverrides()) {
+        if (m_edits->hasPending() && !saveOverrides()) {
             const QSignalBlocker block(m_kinds);
             m_kinds->setCurrentIndex(index == 0 ? 1 : 0);
             return;
@@ -112,7 +113,7 @@ CardTypeDiscountPage::CardTypeDiscountPage(UiContext &ctx, QWidget *parent)
     });
     connect(m_overrides, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (!m_loading)
-            setPending(item->row());
+            m_edits->markPending(item->row());
     });
 
     refresh();
@@ -153,7 +154,15 @@ void CardTypeDiscountPage::refresh()
         MessageBox::error(this, e.message());
     }
     m_loading = false;
+    // Coming back to the page must not throw away what was typed on it.
+    if (m_edits->hasPending() && m_shownKind == currentKind() && m_shownItem == currentItem())
+        return;
     loadOverrides();
+}
+
+bool CardTypeDiscountPage::confirmClose()
+{
+    return m_edits->confirmClose([this] { return saveOverrides(); });
 }
 
 void CardTypeDiscountPage::fillItems(QTableWidget *grid, const QString &xmlb)
@@ -183,7 +192,7 @@ void CardTypeDiscountPage::itemChanged(QTableWidget *grid, int row, int previous
     if (m_loading || row == previousRow || grid != itemGrid(currentKind()))
         return;
     // The overrides typed for one item are stored before another is shown.
-    if (anyPending() && !saveOverrides()) {
+    if (m_edits->hasPending() && !saveOverrides()) {
         const QSignalBlocker block(grid);
         grid->setCurrentCell(previousRow, 1);
         return;
@@ -195,6 +204,7 @@ void CardTypeDiscountPage::loadOverrides()
 {
     m_loading = true;
     m_overrides->setRowCount(0);
+    m_edits->clear();
     m_shownKind = currentKind();
     m_shownItem = currentItem();
     if (!m_shownItem.isEmpty()) {
@@ -225,7 +235,7 @@ void CardTypeDiscountPage::appendRow(const CardItemDiscount &d)
     if (!d.KBM.isEmpty() && box->findData(d.KBM) < 0) // a type disabled since
         box->addItem(d.KBM_C.isEmpty() ? d.KBM : d.KBM_C, d.KBM);
     box->setCurrentIndex(std::max(0, box->findData(d.KBM)));
-    m_overrides->setCellWidget(row, CardTypeColumn, box);
+    PlaceCellWidget(m_overrides, m_overrides->model()->index(row, CardTypeColumn), box);
     auto *anchor = new QTableWidgetItem;
     anchor->setData(IdRole, d.id);
     anchor->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -238,38 +248,15 @@ void CardTypeDiscountPage::appendRow(const CardItemDiscount &d)
     rate->setData(Qt::EditRole, WidgetValue(d.FWJF));
     m_overrides->setItem(row, RateColumn, rate);
 
+    // The card type is chosen in an editor of its own, which the grid's
+    // model does not see.
     connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
         for (int r = 0; r < m_overrides->rowCount(); ++r) {
-            if (cardTypeBox(r) == box)
-                setPending(r);
+            if (cardTypeBox(r) == box && !m_loading)
+                m_edits->markPending(r);
         }
     });
     m_loading = wasLoading;
-}
-
-bool CardTypeDiscountPage::isPending(int row) const
-{
-    const QTableWidgetItem *anchor = m_overrides->item(row, CardTypeColumn);
-    return anchor && (anchor->data(PendingRole).toBool() || anchor->data(IdRole).toLongLong() == 0);
-}
-
-void CardTypeDiscountPage::setPending(int row)
-{
-    if (QTableWidgetItem *anchor = m_overrides->item(row, CardTypeColumn)) {
-        const bool wasLoading = m_loading;
-        m_loading = true;
-        anchor->setData(PendingRole, true);
-        m_loading = wasLoading;
-    }
-}
-
-bool CardTypeDiscountPage::anyPending() const
-{
-    for (int r = 0; r < m_overrides->rowCount(); ++r) {
-        if (isPending(r))
-            return true;
-    }
-    return false;
 }
 
 void CardTypeDiscountPage::addOverride()
@@ -280,6 +267,8 @@ void CardTypeDiscountPage::addOverride()
     }
     appendRow(CardItemDiscountService::blank(m_shownKind, m_shownItem));
     const int row = m_overrides->rowCount() - 1;
+    // An added row already carries values (discount 1, rate 0) to be stored.
+    m_edits->markPending(row);
     m_overrides->setCurrentCell(row, FactorColumn);
     if (QComboBox *box = cardTypeBox(row))
         box->setFocus();
@@ -312,14 +301,8 @@ void CardTypeDiscountPage::deleteOverride()
 
 bool CardTypeDiscountPage::saveOverrides()
 {
-    if (QWidget *editor = m_overrides->indexWidget(m_overrides->currentIndex());
-        editor && !qobject_cast<QComboBox *>(editor)) {
-        emit m_overrides->itemDelegate()->commitData(editor);
-        emit m_overrides->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-    for (int r = 0; r < m_overrides->rowCount(); ++r) {
-        if (!isPending(r))
-            continue;
+    m_edits->commitOpenEditor();
+    for (int r : m_edits->pendingRows()) {
         CardItemDiscount d;
         d.id = m_overrides->item(r, CardTypeColumn)->data(IdRole).toLongLong();
         // The rows belong to the item they were listed for, even while the
@@ -338,8 +321,8 @@ bool CardTypeDiscountPage::saveOverrides()
         }
         m_loading = true;
         m_overrides->item(r, CardTypeColumn)->setData(IdRole, *saved);
-        m_overrides->item(r, CardTypeColumn)->setData(PendingRole, false);
         m_loading = false;
+        m_edits->markStored(r);
     }
     return true;
 }

@@ -12,11 +12,14 @@ QT_END_NAMESPACE
 
 namespace velora {
 
+class InPlaceGridEdits;
 struct UiContext;
 
 // Page "会员卡折扣|积分比率设定" of the card type window: choosing a service
 // item or product lists its per-card-type discounts, which "增加", "取消",
-// "删除" and "保存" maintain.
+// "删除" and "保存" maintain. An added row, or a changed one, is pending
+// until it is stored; choosing another item stores the pending rows first,
+// and closing the window asks about them (confirmClose()).
 class CardTypeDiscountPage : public QWidget
 {
     Q_OBJECT
@@ -25,8 +28,11 @@ public:
     explicit CardTypeDiscountPage(UiContext &ctx, QWidget *parent = nullptr);
 
     // Reads the items and the card types again (card types change on the
-    // first page).
+    // first page); rows not stored yet stay as they are.
     void refresh();
+    // For the window's close: "是否保存" when rows are pending. True when the
+    // window may close.
+    bool confirmClose();
 
     QTabWidget *kinds() const { return m_kinds; }
     QTableWidget *serviceGrid() const { return m_serviceGrid; }
@@ -50,9 +56,6 @@ private:
     void itemChanged(QTableWidget *grid, int row, int previousRow);
     void loadOverrides();
     void appendRow(const CardItemDiscount &d);
-    bool isPending(int row) const;
-    void setPending(int row);
-    bool anyPending() const;
 
     UiContext &m_ctx;
     CardItemDiscountService m_service;
@@ -64,6 +67,7 @@ private:
     QTableWidget *m_serviceGrid = nullptr;
     QTableWidget *m_productGrid = nullptr;
     QTableWidget *m_overrides = nullptr;
+    InPlaceGridEdits *m_edits = nullptr;
 };
 
 } // namespace velora

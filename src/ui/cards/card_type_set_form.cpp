@@ -97,6 +97,13 @@ TCardTypeSetForm::TCardTypeSetForm(UiContext &ctx, QWidget *parent)
     resize(980, 620);
 }
 
+void TCardTypeSetForm::done(int result)
+{
+    if (!m_discountPage->confirmClose())
+        return;
+    TBaseForm::done(result);
+}
+
 QPushButton *TCardTypeSetForm::makeButton(const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);

@@ -55,6 +55,10 @@ public:
     void savePointsSettings(); // "确定" on "消费积分设置"
     void convertSpending();    // "转换"
 
+protected:
+    // Closing asks about per-item discounts typed and not stored yet.
+    void done(int result) override;
+
 private:
     enum CountedColumn { ItemCodeColumn = 0, ItemNameColumn, UsesColumn, PriceColumn };
 

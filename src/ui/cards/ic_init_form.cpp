@@ -68,12 +68,11 @@ TICQCForm::TICQCForm(UiContext &ctx, CardReader &reader, QWidget *parent)
     contentLayout()->addLayout(buttons);
 }
 
-void TICQCForm::showImage(const TMemberInfo &info)
+void TICQCForm::showTexts(const CardTexts &texts)
 {
-    // As the card holds them.
-    m_cardNoEdit->setText(info.cardNo);
-    m_balanceEdit->setText(CardLayout::balanceText(info.balance));
-    m_pointsEdit->setText(CardLayout::pointsText(info.points));
+    m_cardNoEdit->setText(texts.cardNo);
+    m_balanceEdit->setText(texts.balance);
+    m_pointsEdit->setText(texts.points);
 }
 
 void TICQCForm::clearImage()
@@ -86,24 +85,30 @@ void TICQCForm::clearImage()
 void TICQCForm::readCard()
 {
     UiInteraction ui(this);
-    if (!m_reader.readCard(ui)) {
+    // Unlike every other window, this one must take a card whose balance or
+    // points are no numbers: those are the cards that need wiping.
+    const std::optional<CardTexts> texts = m_reader.readRaw(ui);
+    if (!texts) {
         // What was shown belongs to another card now.
         m_cardNo.clear();
         clearImage();
         m_initButton->setEnabled(false);
         return;
     }
-    m_cardNo = m_reader.memberInfo().cardNo;
-    showImage(m_reader.memberInfo());
+    m_cardNo = texts->cardNo;
+    showTexts(*texts);
     m_initButton->setEnabled(true);
 }
 
 void TICQCForm::initialiseCard()
 {
     UiInteraction ui(this);
-    if (!m_reader.readCard(ui))
+    const std::optional<CardTexts> texts = m_reader.readRaw(ui);
+    if (!texts)
         return;
-    if (m_reader.memberInfo().cardNo != m_cardNo) {
+    // A blank card has no number to tell it from another blank card, and
+    // wiping that one instead does no harm; a numbered card must be the one read.
+    if (texts->cardNo != m_cardNo) {
         MessageBox::warn(this, u"IC卡号与初始卡号不是同一张卡，请确认后重试"_s);
         return;
     }
@@ -115,9 +120,10 @@ void TICQCForm::initialiseCard()
         MessageBox::error(this, u"初始化失败！"_s);
         return;
     }
-    showImage(m_reader.memberInfo());
+    showTexts({blank.cardNo, CardLayout::balanceText(blank.balance),
+               CardLayout::pointsText(blank.points)});
     // The card now reads back with an empty card number.
-    m_cardNo = m_reader.memberInfo().cardNo.trimmed();
+    m_cardNo = blank.cardNo.trimmed();
     MessageBox::info(this, u"初始化成功！"_s);
 }
 

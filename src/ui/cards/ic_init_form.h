@@ -8,11 +8,14 @@ class QPushButton;
 namespace velora {
 
 class CardReader;
-struct TMemberInfo;
+struct CardTexts;
 struct UiContext;
 
 // "IC卡初始化": reads a chip card and, when the same card is still on the
 // reader, wipes its card image (card number one space, balance and points 0).
+// The card is read as it stands, so that a factory-fresh card or one another
+// program wrote can be wiped too; its card number, when it has one, still
+// guards against wiping another card.
 class TICQCForm : public TBaseForm
 {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
 private:
     void readCard();
     void initialiseCard();
-    void showImage(const TMemberInfo &info);
+    void showTexts(const CardTexts &texts);
     void clearImage();
 
     UiContext &m_ctx;

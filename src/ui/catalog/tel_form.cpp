@@ -2,7 +2,7 @@
 
 #include "core/catalog/phone_book.h"
 #include "core/db/database.h"
-#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/in_place_grid_edits.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
@@ -19,8 +19,7 @@ namespace velora {
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;        // BASE_TEL.ID, 0 for a row not stored yet
-constexpr int kDirtyRole = Qt::UserRole + 1; // edited since it was read or stored
+constexpr int kIdRole = Qt::UserRole; // BASE_TEL.ID, 0 for a row not stored yet
 
 } // namespace
 
@@ -39,15 +38,13 @@ TTelForm::TTelForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(c
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_grid->verticalHeader()->setDefaultSectionSize(24);
-    m_grid->setColumnWidth(0, 100);
-    m_grid->setColumnWidth(1, 100);
+    // Names and numbers are read whole, never cut at a fixed width.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_edits = new InPlaceGridEdits(m_grid);
 
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-        if (m_loading)
-            return;
-        m_loading = true;
-        m_model->item(item->row(), 0)->setData(true, kDirtyRole);
-        m_loading = false;
+        if (!m_loading)
+            m_edits->markPending(item->row());
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TTelForm::rowLeft);
@@ -68,7 +65,7 @@ TTelForm::TTelForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m_ctx(c
 
     contentLayout()->addLayout(buttons);
     contentLayout()->addWidget(m_grid, 1);
-    resize(300, 420);
+    resize(360, 420);
     reload();
 }
 
@@ -82,11 +79,11 @@ void TTelForm::reload(qint64 keepId)
     }
     m_loading = true;
     m_model->setRowCount(0);
+    m_edits->clear();
     int keepRow = 0;
     for (const PhoneEntry &e : entries) {
         auto *name = new QStandardItem(e.name);
         name->setData(e.id, kIdRole);
-        name->setData(false, kDirtyRole);
         if (e.id == keepId)
             keepRow = m_model->rowCount();
         m_model->appendRow({name, new QStandardItem(e.tel)});
@@ -94,11 +91,6 @@ void TTelForm::reload(qint64 keepId)
     m_loading = false;
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(keepRow, 0));
-}
-
-void TTelForm::commitEditor()
-{
-    CommitOpenEditor(m_grid);
 }
 
 bool TTelForm::storeRow(int row)
@@ -115,8 +107,22 @@ bool TTelForm::storeRow(int row)
     }
     m_loading = true;
     name->setData(*saved, kIdRole);
-    name->setData(false, kDirtyRole);
     m_loading = false;
+    m_edits->markStored(row);
+    return true;
+}
+
+bool TTelForm::storePending()
+{
+    for (int row : m_edits->pendingRows()) {
+        if (!storeRow(row)) {
+            // Back to the refused row, without storing the row left.
+            m_loading = true;
+            m_grid->setCurrentIndex(m_model->index(row, 0));
+            m_loading = false;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -125,19 +131,19 @@ void TTelForm::rowLeft(const QModelIndex &current, const QModelIndex &previous)
     // Leaving an edited row stores it, as the grid of a table does.
     if (m_loading || !previous.isValid() || previous.row() == current.row())
         return;
-    QStandardItem *left = m_model->item(previous.row(), 0);
-    if (left && left->data(kDirtyRole).toBool())
+    if (m_edits->isPending(previous.row()))
         storeRow(previous.row());
 }
 
 void TTelForm::appendRow()
 {
-    commitEditor();
-    auto *name = new QStandardItem;
+    m_edits->commitOpenEditor();
+    // Empty texts rather than none, so that an editor closed without typing
+    // is no edit.
+    auto *name = new QStandardItem(QString());
     name->setData(0, kIdRole);
-    name->setData(false, kDirtyRole);
     m_loading = true;
-    m_model->appendRow({name, new QStandardItem});
+    m_model->appendRow({name, new QStandardItem(QString())});
     m_loading = false;
     const QModelIndex index = m_model->index(m_model->rowCount() - 1, 0);
     m_grid->setCurrentIndex(index);
@@ -146,7 +152,7 @@ void TTelForm::appendRow()
 
 void TTelForm::deleteRow()
 {
-    commitEditor();
+    m_edits->commitOpenEditor();
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return;
@@ -170,13 +176,24 @@ void TTelForm::deleteRow()
 
 void TTelForm::saveRow()
 {
-    commitEditor();
+    m_edits->commitOpenEditor();
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return;
     if (!storeRow(current.row()))
         return;
-    reload(m_model->item(current.row(), 0)->data(kIdRole).toLongLong());
+    const qint64 keepId = m_model->item(current.row(), 0)->data(kIdRole).toLongLong();
+    // Reading the list again must not lose another row's edit.
+    if (!storePending())
+        return;
+    reload(keepId);
+}
+
+void TTelForm::done(int result)
+{
+    if (!m_edits->confirmClose([this] { return storePending(); }))
+        return;
+    TBaseForm::done(result);
 }
 
 } // namespace velora

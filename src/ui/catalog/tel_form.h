@@ -10,11 +10,12 @@ QT_END_NAMESPACE
 
 namespace velora {
 
+class InPlaceGridEdits;
 struct UiContext;
 
 // "常用电话号码设定": the phone book, edited in place in its grid. A changed
-// row is stored when the cursor leaves it and by "保存"; "退出" drops the
-// edits of a row not stored yet.
+// row is stored when the cursor leaves it and by "保存"; closing the window
+// with a row not stored yet asks "是否保存". The columns fit their content.
 class TTelForm : public TBaseForm
 {
     Q_OBJECT
@@ -28,16 +29,21 @@ public:
     void deleteRow();
     void saveRow();
 
+protected:
+    // "退出", the title bar and Escape all come here.
+    void done(int result) override;
+
 private:
     void reload(qint64 keepId = 0);
     // Stores one grid row; false (after showing why) when it could not.
     bool storeRow(int row);
-    void commitEditor();
+    bool storePending();
     void rowLeft(const QModelIndex &current, const QModelIndex &previous);
 
     UiContext &m_ctx;
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
+    InPlaceGridEdits *m_edits = nullptr;
     bool m_loading = false;
 };
 

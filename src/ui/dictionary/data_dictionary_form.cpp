@@ -1,7 +1,7 @@
 #include "ui/dictionary/data_dictionary_form.h"
 
 #include "ui/staff/dept_info_set_form.h"
-#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/in_place_grid_edits.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
@@ -19,7 +19,6 @@ namespace velora {
 namespace {
 
 constexpr int IdRole = Qt::UserRole;
-constexpr int PendingRole = Qt::UserRole + 1;
 constexpr int CategoryRole = Qt::UserRole;
 
 QPushButton *button(const QString &caption, QWidget *parent)
@@ -63,6 +62,7 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->resizeSection(CodeColumn, 110);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_edits = new InPlaceGridEdits(m_grid);
 
     m_addButton = button(u"增加"_s, this);
     m_deleteButton = button(u"删除"_s, this);
@@ -83,7 +83,7 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
     QPushButton *departments = button(u"部门设置"_s, this);
     buttons->insertWidget(0, departments);
     connect(departments, &QPushButton::clicked, this, [this, &ctx] {
-        CommitOpenEditor(m_grid);
+        m_edits->commitOpenEditor();
         if (!storePending())
             return;
         TDeptInfoSetForm form(ctx, this);
@@ -97,7 +97,7 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
             [this](QTreeWidgetItem *item) { nodeClicked(item); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (!m_loading)
-            setPending(item->row(), true);
+            m_edits->markPending(item->row());
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { currentRowChanged(row, previousRow); });
@@ -131,7 +131,7 @@ void TDataDictionaryForm::nodeClicked(QTreeWidgetItem *item)
     const QVariant dlb = item ? item->data(0, CategoryRole) : QVariant();
     if (!dlb.isValid() || dlb.toInt() == m_dlb)
         return; // the root holds no entries of its own
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     if (!storePending()) {
         markNode(m_dlb); // stay with the list whose edit was refused
         return;
@@ -143,6 +143,7 @@ void TDataDictionaryForm::load(qint64 currentId)
 {
     m_loading = true;
     m_grid->setRowCount(0);
+    m_edits->clear();
     const QVector<DictEntry> entries = m_dict.entries(m_dlb);
     m_grid->setRowCount(static_cast<int>(entries.size()));
     int current = entries.isEmpty() ? -1 : 0;
@@ -164,22 +165,6 @@ qint64 TDataDictionaryForm::rowId(int row) const
 {
     const QTableWidgetItem *item = m_grid->item(row, CodeColumn);
     return item ? item->data(IdRole).toLongLong() : 0;
-}
-
-bool TDataDictionaryForm::isPending(int row) const
-{
-    const QTableWidgetItem *item = m_grid->item(row, CodeColumn);
-    return item && item->data(PendingRole).toBool();
-}
-
-void TDataDictionaryForm::setPending(int row, bool pending)
-{
-    if (QTableWidgetItem *item = m_grid->item(row, CodeColumn)) {
-        const bool wasLoading = m_loading;
-        m_loading = true; // the flag itself is no edit
-        item->setData(PendingRole, pending);
-        m_loading = wasLoading;
-    }
 }
 
 bool TDataDictionaryForm::storeRow(int row)
@@ -206,14 +191,14 @@ bool TDataDictionaryForm::storeRow(int row)
     if (QTableWidgetItem *name = m_grid->item(row, NameColumn))
         name->setText(entry.name.trimmed());
     m_loading = false;
-    setPending(row, false);
+    m_edits->markStored(row);
     return true;
 }
 
 bool TDataDictionaryForm::storePending()
 {
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (isPending(r) && !storeRow(r))
+    for (int r : m_edits->pendingRows()) {
+        if (!storeRow(r))
             return false;
     }
     return true;
@@ -223,7 +208,7 @@ void TDataDictionaryForm::dropUntouchedNewRows()
 {
     m_loading = true;
     for (int r = m_grid->rowCount() - 1; r >= 0; --r) {
-        if (rowId(r) == 0 && !isPending(r))
+        if (rowId(r) == 0 && !m_edits->isPending(r))
             m_grid->removeRow(r);
     }
     m_loading = false;
@@ -231,7 +216,7 @@ void TDataDictionaryForm::dropUntouchedNewRows()
 
 void TDataDictionaryForm::currentRowChanged(int row, int previousRow)
 {
-    if (m_loading || row == previousRow || previousRow < 0 || !isPending(previousRow))
+    if (m_loading || row == previousRow || previousRow < 0 || !m_edits->isPending(previousRow))
         return;
     // Leaving an edited row stores it, as a data grid does; a refusal puts
     // the cursor back on it.
@@ -240,7 +225,7 @@ void TDataDictionaryForm::currentRowChanged(int row, int previousRow)
 
 void TDataDictionaryForm::addEntry()
 {
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     if (!storePending())
         return;
     dropUntouchedNewRows();
@@ -270,7 +255,7 @@ void TDataDictionaryForm::deleteEntry()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     if (!MessageBox::ask(this, u"是否删除这条记录"_s))
         return;
     const qint64 id = rowId(row);
@@ -291,9 +276,9 @@ void TDataDictionaryForm::deleteEntry()
 
 bool TDataDictionaryForm::saveCurrent()
 {
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     const int row = m_grid->currentRow();
-    if (row < 0 || (!isPending(row) && rowId(row) != 0))
+    if (row < 0 || (!m_edits->isPending(row) && rowId(row) != 0))
         return true; // nothing edited
     if (!storeRow(row))
         return false;
@@ -303,8 +288,7 @@ bool TDataDictionaryForm::saveCurrent()
 
 void TDataDictionaryForm::done(int result)
 {
-    CommitOpenEditor(m_grid);
-    if (!storePending())
+    if (!m_edits->confirmClose([this] { return storePending(); }))
         return;
     TBaseForm::done(result);
 }

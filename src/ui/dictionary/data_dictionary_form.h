@@ -12,6 +12,7 @@ QT_END_NAMESPACE
 
 namespace velora {
 
+class InPlaceGridEdits;
 struct UiContext;
 
 // "数据字典管理": the six user-maintained code lists. The tree chooses the
@@ -35,8 +36,8 @@ public:
     bool saveCurrent();
 
 protected:
-    // Closing (by "退出", the title bar or Escape) stores a pending edit
-    // first; a refused edit keeps the window open.
+    // Closing (by "退出", the title bar or Escape) with a pending edit asks
+    // "是否保存"; a refused edit keeps the window open.
     void done(int result) override;
 
 private:
@@ -50,8 +51,6 @@ private:
 
     // A row is pending once the user changed one of its cells; an appended
     // row nobody typed into is dropped rather than stored.
-    bool isPending(int row) const;
-    void setPending(int row, bool pending);
     qint64 rowId(int row) const;
     bool storeRow(int row);
     // Stores the pending row, if any; false (refusal shown, row made current)
@@ -60,6 +59,7 @@ private:
     void dropUntouchedNewRows();
 
     Dictionary m_dict;
+    InPlaceGridEdits *m_edits = nullptr;
     int m_dlb = 0;
     bool m_loading = false;
 

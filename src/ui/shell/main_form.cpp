@@ -322,7 +322,7 @@ QWidget *TMainForm::buildReminderPanel()
     auto *panel = new QFrame(this);
     panel->setObjectName(u"reminderPanel"_s);
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFixedWidth(220);
+    panel->setFixedWidth(250); // room for a name and a full telephone number
     auto *layout = new QVBoxLayout(panel);
 
     layout->addWidget(new QLabel(u"事件提醒："_s, panel));
@@ -353,8 +353,11 @@ QWidget *TMainForm::buildReminderPanel()
     m_phoneBook = new QTreeWidget(panel);
     m_phoneBook->setObjectName(u"phoneBook"_s);
     m_phoneBook->setAccessibleName(u"常用电话号码"_s);
-    m_phoneBook->setColumnCount(1);
-    m_phoneBook->setHeaderLabels({u"联系人"_s});
+    m_phoneBook->setColumnCount(2);
+    m_phoneBook->setHeaderLabels({u"联系人"_s, u"电话"_s});
+    // The number is what the list is for: never cut it (the panel scrolls).
+    m_phoneBook->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_phoneBook->header()->setStretchLastSection(false);
     m_phoneBook->setRootIsDecorated(false);
     m_phoneBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_phoneBook, 1);
@@ -399,9 +402,8 @@ void TMainForm::loadPhoneBook()
     m_phoneBook->clear();
     try {
         for (const PhoneEntry &e : PhoneBook(m_ctx.db).entries()) {
-            auto *item = new QTreeWidgetItem(m_phoneBook);
-            item->setText(0, e.name);
-            item->setToolTip(0, e.tel);
+            auto *item = new QTreeWidgetItem(m_phoneBook, {e.name, e.tel});
+            item->setToolTip(0, e.name + u' ' + e.tel);
         }
     } catch (const DbError &e) {
         qWarning("phone book: %s", qUtf8Printable(e.message()));

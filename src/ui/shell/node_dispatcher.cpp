@@ -29,11 +29,12 @@ NodeDispatcher::NodeDispatcher(UiContext &ctx, const ShellState &state, QObject 
     : QObject(parent), m_ctx(ctx), m_state(state)
 {
     // The delivered node table is the list of operations; each is tested
-    // under its own key except where one window serves two keys.
+    // under its own key except where one window serves two keys, and those
+    // that concern only the account itself are not tested at all.
     for (const SeedNode &node : SeedNodes())
-        m_entries.insert(node.key, Entry{node.key, {}});
+        m_entries.insert(node.key,
+                         Entry{IsOpenToEveryAccount(node.key) ? QString() : node.key, {}});
     m_entries[u"N5_4"_s].permissionKey = u"N5_8"_s;
-    m_entries[kAbout].permissionKey.clear();
     m_entries.insert(phoneBookKey(), Entry{});
     registerWindows();
 }
@@ -62,7 +63,7 @@ void NodeDispatcher::setOpener(const QString &key, Opener opener)
 {
     auto it = m_entries.find(key);
     if (it == m_entries.end())
-        it = m_entries.insert(key, Entry{key, {}});
+        it = m_entries.insert(key, Entry{IsOpenToEveryAccount(key) ? QString() : key, {}});
     it->opener = std::move(opener);
 }
 

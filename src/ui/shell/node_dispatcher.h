@@ -35,7 +35,8 @@ public:
 
     NodeDispatcher(UiContext &ctx, const ShellState &state, QObject *parent = nullptr);
 
-    // Permission gate (none for ND_1 and shell operations), then the window.
+    // Permission gate (none for the operations open to every account, ND_1
+    // and NC_4, nor for shell operations), then the window.
     Outcome dispatch(const QString &key, QWidget *parent);
     // The window without the gate, for callers that must not be refused (the
     // exit dialog's backup).

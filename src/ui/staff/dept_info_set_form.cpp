@@ -1,6 +1,6 @@
 #include "ui/staff/dept_info_set_form.h"
 
-#include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/in_place_grid_edits.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
@@ -39,6 +39,7 @@ TDeptInfoSetForm::TDeptInfoSetForm(UiContext &ctx, QWidget *parent)
     m_grid->horizontalHeader()->resizeSection(CodeColumn, 90);
     m_grid->horizontalHeader()->resizeSection(NameColumn, 160);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_edits = new InPlaceGridEdits(m_grid);
     contentLayout()->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -60,6 +61,7 @@ TDeptInfoSetForm::TDeptInfoSetForm(UiContext &ctx, QWidget *parent)
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_loading || item->column() == CodeColumn)
             return;
+        m_edits->markPending(item->row());
         // Leaving a cell stores its row, as a data grid posts it; a new row
         // waits for its name.
         if (!isUnnamedNew(item->row()))
@@ -91,6 +93,7 @@ void TDeptInfoSetForm::load(qint64 currentId)
 {
     m_loading = true;
     m_grid->setRowCount(0);
+    m_edits->clear();
     QVector<Department> list;
     try {
         list = m_service.list();
@@ -131,12 +134,13 @@ bool TDeptInfoSetForm::storeRow(int row)
     m_loading = true;
     m_grid->item(row, CodeColumn)->setData(IdRole, *saved);
     m_loading = false;
+    m_edits->markStored(row);
     return true;
 }
 
 void TDeptInfoSetForm::addDepartment()
 {
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     const int last = m_grid->rowCount() - 1;
     if (isUnnamedNew(last)) {
         // The previous new row is still waiting for its name.
@@ -168,7 +172,7 @@ void TDeptInfoSetForm::addDepartment()
 
 void TDeptInfoSetForm::deleteDepartment()
 {
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
@@ -192,7 +196,7 @@ void TDeptInfoSetForm::deleteDepartment()
 
 bool TDeptInfoSetForm::saveCurrent()
 {
-    CommitOpenEditor(m_grid);
+    m_edits->commitOpenEditor();
     const int row = m_grid->currentRow();
     if (row < 0)
         return true;
@@ -201,18 +205,16 @@ bool TDeptInfoSetForm::saveCurrent()
 
 void TDeptInfoSetForm::done(int result)
 {
-    CommitOpenEditor(m_grid);
-    for (int r = m_grid->rowCount() - 1; r >= 0; --r) {
-        if (!isUnnamedNew(r))
-            continue;
-        if (cellText(r, FunctionColumn).trimmed().isEmpty()) {
-            m_loading = true;
-            m_grid->removeRow(r); // nothing typed: nothing to keep
-            m_loading = false;
-        } else if (!storeRow(r)) {
-            return;
+    // A new row nobody typed into is no edit: it just goes.
+    const auto storePending = [this] {
+        for (int r : m_edits->pendingRows()) {
+            if (!storeRow(r))
+                return false;
         }
-    }
+        return true;
+    };
+    if (!m_edits->confirmClose(storePending))
+        return;
     TBaseForm::done(result);
 }
 

@@ -10,11 +10,13 @@ QT_END_NAMESPACE
 
 namespace velora {
 
+class InPlaceGridEdits;
 struct UiContext;
 
 // "部门设置": the departments (dictionary category 12) with their function,
 // edited in place. A changed cell is stored as soon as its editor closes; a
-// new row is stored once it has a name.
+// new row is stored once it has a name. A row that could not be stored yet
+// is pending, and closing the window asks about it.
 class TDeptInfoSetForm : public TBaseForm
 {
     Q_OBJECT
@@ -29,7 +31,8 @@ public:
     bool saveCurrent();      // "保存"
 
 protected:
-    // Closing stores what is pending; a refused row keeps the window open.
+    // Closing with a pending row asks "是否保存"; a refused row keeps the
+    // window open.
     void done(int result) override;
 
 private:
@@ -45,6 +48,7 @@ private:
     DepartmentService m_service;
     bool m_loading = false;
     QTableWidget *m_grid = nullptr;
+    InPlaceGridEdits *m_edits = nullptr;
 };
 
 } // namespace velora

@@ -15,10 +15,10 @@ Responder &responder()
     return r;
 }
 
-bool show(Kind kind, QWidget *parent, const QString &text, const QString &title)
+Answer show(Kind kind, QWidget *parent, const QString &text, const QString &title)
 {
     if (responder())
-        return responder()(kind, title, text);
+        return responder()(kind, title, text).answer;
 
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -34,22 +34,38 @@ bool show(Kind kind, QWidget *parent, const QString &text, const QString &title)
         box.setIcon(QMessageBox::Critical);
         break;
     case Kind::Question:
+    case Kind::Choice:
         box.setIcon(QMessageBox::Question);
         break;
     }
     // Captions of their own, so the boxes read the same whether or not a Qt
     // translation is installed.
-    if (kind == Kind::Question) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    if (kind == Kind::Question || kind == Kind::Choice) {
+        box.setStandardButtons(kind == Kind::Choice
+                                   ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                   : QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
         box.button(QMessageBox::No)->setText(u"否(&N)"_s);
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        if (kind == Kind::Choice) {
+            box.button(QMessageBox::Cancel)->setText(u"取消"_s);
+            box.setEscapeButton(QMessageBox::Cancel);
+        } else {
+            box.setEscapeButton(QMessageBox::No);
+        }
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(u"确定"_s);
     }
-    return box.exec() == QMessageBox::Yes;
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        // Cancel, or the box closed without a button.
+        return kind == Kind::Choice ? Answer::Cancel : Answer::No;
+    }
 }
 
 } // namespace
@@ -79,7 +95,12 @@ void refusal(QWidget *parent, const QString &text, Severity severity)
 
 bool ask(QWidget *parent, const QString &text, const QString &title)
 {
-    return show(Kind::Question, parent, text, title);
+    return show(Kind::Question, parent, text, title) == Answer::Yes;
+}
+
+Answer choose(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(Kind::Choice, parent, text, title);
 }
 
 void setTestResponder(Responder r)

@@ -14,7 +14,14 @@ namespace velora::MessageBox {
 
 // The message boxes of the program: modal, titled "信息提示" unless a title
 // is given.
-enum class Kind { Info, Warning, Error, Question };
+enum class Kind {
+    Info,
+    Warning,
+    Error,
+    Question, // Yes/No
+    Choice,   // Yes/No/Cancel
+};
+enum class Answer { Yes, No, Cancel };
 
 void info(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 void warn(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
@@ -27,11 +34,25 @@ template <typename T> void refusal(QWidget *parent, const Result<T> &refused)
 }
 // Yes/No; true for Yes.
 bool ask(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
+// Yes/No/Cancel, for a question that may also be backed out of ("是否保存"
+// on closing a window with unsaved edits). Escape is Cancel.
+Answer choose(QWidget *parent, const QString &text,
+              const QString &title = QStringLiteral("信息提示"));
+
+// What a test responder answers: true/false for Yes/No, or an Answer. A
+// Yes/No question given Cancel takes it as No.
+struct Reply
+{
+    // Implicit, so that a responder may simply return a bool or an Answer.
+    Reply(bool yes) : answer(yes ? Answer::Yes : Answer::No) {}
+    Reply(Answer a) : answer(a) {}
+    Answer answer;
+};
 
 // Test hook: while a responder is set no box is shown; every box goes to the
-// responder instead, and its return value answers ask() (ignored otherwise).
-// An empty function removes it.
-using Responder = std::function<bool(Kind kind, const QString &title, const QString &text)>;
+// responder instead, and its return value answers ask() and choose()
+// (ignored otherwise). An empty function removes it.
+using Responder = std::function<Reply(Kind kind, const QString &title, const QString &text)>;
 void setTestResponder(Responder responder);
 
 // Sets a responder for one scope and puts the previous one back afterwards.

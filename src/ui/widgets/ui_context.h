@@ -20,7 +20,8 @@ struct UiContext
     const Clock &clock;
     const ShopFolder &folder;
     QString shopName;  // printed as "单位：" + name, shown in the status bar
-    QString userName;  // the employee behind the account: operator of documents and prints
+    QString userName;  // CurUserName: the operator of documents and prints (the
+                       // account's employee, else the login name)
     QString loginName; // the account itself
     // The workstation settings of config.ini as loaded at start-up; windows that
     // change them write them back with SaveConfig(folder.configPath(), *config).

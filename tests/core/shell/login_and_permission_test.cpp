@@ -71,7 +71,7 @@ TEST(LoginService, SuccessNamesTheAccountAndItsEmployee)
     const LoginOutcome admin = login.tryLogin(u"admin"_s, u"admin"_s);
     EXPECT_EQ(admin.kind, LoginOutcome::Success);
     EXPECT_EQ(admin.loginName, u"admin"_s);
-    EXPECT_TRUE(admin.userName.isEmpty()); // admin has no linked employee
+    EXPECT_EQ(admin.userName, u"admin"_s); // no linked employee: the login name
     EXPECT_TRUE(admin.mustChangePassword);
 
     const LoginOutcome clerk = login.tryLogin(u"clerk"_s, u"1234"_s);
@@ -82,6 +82,41 @@ TEST(LoginService, SuccessNamesTheAccountAndItsEmployee)
     // Passwords are compared exactly: no trimming, no case folding.
     EXPECT_NE(login.tryLogin(u"clerk"_s, u"1234 "_s).kind, LoginOutcome::Success);
     EXPECT_NE(login.tryLogin(u"Admin"_s, u"admin"_s).kind, LoginOutcome::Success);
+}
+
+TEST(LoginService, OperatorNameIsTheEmployeeOrElseTheLoginName)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    addClerk(db, {});
+    db.insert(u"INSERT INTO BASE_YG (BM, NAME) VALUES (?, ?)"_s, {u"Y002"_s, u"  "_s});
+    const auto account = [&db](const QString &name, const QVariant &uid) {
+        db.insert(u"INSERT INTO BASE_USER (NAME, PWD, UID) VALUES (?, ?, ?)"_s,
+                  {name, PasswordHash::make(u"pw"_s), uid});
+    };
+    account(u"desk"_s, QVariant());  // never linked
+    account(u"gone"_s, u"Y999"_s);   // the employee was deleted since
+    account(u"blank"_s, u"Y002"_s);  // the employee has no name
+    account(u"linked"_s, u"Y001"_s); // a second account of 王芳
+
+    struct Case
+    {
+        const char16_t *login, *password, *userName;
+    };
+    const Case cases[] = {
+        {u"admin", u"admin", u"admin"}, {u"clerk", u"1234", u"王芳"}, {u"desk", u"pw", u"desk"},
+        {u"gone", u"pw", u"gone"},      {u"blank", u"pw", u"blank"},  {u"linked", u"pw", u"王芳"},
+    };
+    LoginService login(db);
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.login);
+        const LoginOutcome out = login.tryLogin(name, QString::fromUtf16(c.password));
+        ASSERT_EQ(out.kind, LoginOutcome::Success) << name.toStdString();
+        EXPECT_EQ(out.userName, QString::fromUtf16(c.userName)) << name.toStdString();
+        EXPECT_EQ(login.operatorNameOf(name), out.userName) << name.toStdString();
+    }
+    // A refused login names nobody.
+    EXPECT_TRUE(login.tryLogin(u"desk"_s, u"wrong"_s).userName.isEmpty());
 }
 
 TEST(LoginService, AnAccountWithAnEmptyPasswordLogsInWithAnEmptyField)
@@ -160,6 +195,8 @@ TEST(CheckPermission, GateByAccountAndNode)
     test::TempShop shop;
     Database &db = shop.db();
     addClerk(db, {u"N2_3"_s, u"NC_4"_s});
+    db.insert(u"INSERT INTO BASE_USER (NAME, PWD, QX) VALUES (?, ?, ?)"_s,
+              {u"trainee"_s, PasswordHash::make(u"1"_s), QString()});
     // N5_4 is kept out of the permission tree, so no account can be granted it.
     ASSERT_EQ(db.scalar(u"SELECT fbEnabled FROM BASE_DTQX WHERE fcNodeId = 'N5_4'"_s).toInt(), 0);
 
@@ -169,13 +206,22 @@ TEST(CheckPermission, GateByAccountAndNode)
         bool passes;
     };
     const Case cases[] = {
-        {u"admin", u"N1_1", true},  {u"admin", u"NC_8", true},
+        {u"admin", u"N1_1", true},
+        {u"admin", u"NC_8", true},
         {u"admin", u"XX_9", false}, // unknown node, even for admin
-        {u"clerk", u"N2_3", true},  {u"clerk", u"NC_4", true},
+        {u"clerk", u"N2_3", true},
+        {u"clerk", u"NC_4", true},
         {u"clerk", u"N2_4", false}, // not granted
         {u"clerk", u"N5_4", true},  // not grantable: open to every account
-        {u"clerk", u"XX_9", false}, {u"", u"N2_3", false},
-        {u"", u"N5_4", false},      // nobody logged in
+        {u"clerk", u"XX_9", false},
+        {u"", u"N2_3", false},
+        {u"", u"N5_4", false}, // nobody logged in
+        // One's own password and the about box need no grant.
+        {u"trainee", u"NC_4", true},
+        {u"trainee", u"ND_1", true},
+        {u"trainee", u"NC_1", false},
+        {u"trainee", u"N2_3", false},
+        {u"", u"NC_4", false},
         {u"ghost", u"N2_3", false}, // account deleted meanwhile
         {u"clerk", u"n2_3", false}, // keys are exact
     };
@@ -185,10 +231,15 @@ TEST(CheckPermission, GateByAccountAndNode)
             << QString::fromUtf16(c.login).toStdString() << " "
             << QString::fromUtf16(c.node).toStdString();
 
-    // Deleting the node row withdraws it from everyone.
-    db.change(u"DELETE FROM BASE_DTQX WHERE fcNodeId = 'N2_3'"_s);
+    // Deleting the node row withdraws it from everyone, except the operations
+    // open to every account.
+    db.change(u"DELETE FROM BASE_DTQX WHERE fcNodeId IN ('N2_3', 'NC_4')"_s);
     EXPECT_FALSE(CheckPermission(db, u"clerk"_s, u"N2_3"_s));
     EXPECT_FALSE(CheckPermission(db, u"admin"_s, u"N2_3"_s));
+    EXPECT_TRUE(CheckPermission(db, u"trainee"_s, u"NC_4"_s));
+    EXPECT_TRUE(IsOpenToEveryAccount(u"NC_4"_s));
+    EXPECT_TRUE(IsOpenToEveryAccount(u"ND_1"_s));
+    EXPECT_FALSE(IsOpenToEveryAccount(u"NC_1"_s));
     EXPECT_EQ(NoPermissionMessage(), u"你没有权限"_s);
 }
 

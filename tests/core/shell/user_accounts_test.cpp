@@ -179,7 +179,7 @@ TEST_F(UserAccountsTest, PartlyTickedParentsAreNotGrantedAndNoTickStoresAnEmptyL
     const Record r = stored(none);
     EXPECT_FALSE(r.value(u"QX"_s).isNull());
     EXPECT_EQ(r.value(u"QX"_s).toString(), QString());
-    EXPECT_FALSE(CheckPermission(db(), u"trainee"_s, u"NC_4"_s));
+    EXPECT_FALSE(CheckPermission(db(), u"trainee"_s, u"NC_1"_s));
 }
 
 TEST_F(UserAccountsTest, SaveStoresEveryFieldAndAHashedPassword)

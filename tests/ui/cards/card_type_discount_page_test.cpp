@@ -2,6 +2,7 @@
 #include "support/window_test_helpers.h"
 #include "ui/cards/card_type_discount_page.h"
 #include "ui/cards/card_type_set_form.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QComboBox>
@@ -118,4 +119,92 @@ TEST(CardTypeDiscountPage, OverridesPerItemAddedSavedCancelledDeleted)
     EXPECT_EQ(w.boxes.shown.last(), u"ask:是否删除这条记录"_s);
     EXPECT_EQ(w.page->overrideGrid()->rowCount(), 0);
     EXPECT_EQ(w.stored().size(), 2);
+}
+
+// Overrides typed and not stored yet: closing the window asks "是否保存".
+// Yes stores them and closes, No drops them and closes, Cancel stays with
+// the edits in place; the title bar's close asks the same.
+TEST(CardTypeDiscountPage, ClosingWithUnsavedOverridesAsksWhetherToSave)
+{
+    using Answer = MessageBox::Answer;
+    struct Case
+    {
+        const char *name;
+        bool newRow;
+        Answer answer;
+        bool byTitleBar;
+        QStringList stored;
+    };
+    const QStringList before{u"H1/1001/F1/0.8"_s};
+    const Case cases[] = {
+        {"new, yes", true, Answer::Yes, false, {u"H1/1001/F1/0.8"_s, u"H2/1001/F1/0.9"_s}},
+        {"new, no", true, Answer::No, true, before},
+        {"new, cancel", true, Answer::Cancel, false, before},
+        {"changed, yes", false, Answer::Yes, true, {u"H1/1001/F1/0.6"_s}},
+        {"changed, no", false, Answer::No, false, before},
+        {"changed, cancel", false, Answer::Cancel, true, before},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscountWindow w;
+        w.shop.db().exec(u"INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK, FWJF) "
+                         u"VALUES ('H1', '1001', 'F1', 0.8, 0)"_s);
+        w.page->refresh();
+        w.selectItem(w.page->serviceGrid(), 0);
+        QTableWidget *grid = w.page->overrideGrid();
+        ASSERT_EQ(grid->rowCount(), 1);
+        if (c.newRow) {
+            w.click(u"增加"_s);
+            w.fillLast(u"银卡"_s, 0.9);
+        } else {
+            grid->item(0, 1)->setData(Qt::EditRole, 0.6);
+        }
+        // Another page and back: the edits are still there.
+        w.form->pages()->setCurrentIndex(0);
+        w.form->pages()->setCurrentIndex(1);
+        EXPECT_EQ(grid->rowCount(), c.newRow ? 2 : 1);
+        EXPECT_TRUE(w.boxes.shown.isEmpty()) << w.boxes.shown.join(u'|').toStdString();
+
+        w.boxes.choices = {c.answer};
+        if (c.byTitleBar)
+            w.form->close();
+        else
+            QTest::mouseClick(w.form->findChild<QPushButton *>(u"exitButton"_s), Qt::LeftButton);
+        EXPECT_EQ(w.boxes.shown, QStringList{u"choose:是否保存"_s});
+        EXPECT_EQ(w.stored(), c.stored);
+        EXPECT_EQ(w.form->isVisible(), c.answer == Answer::Cancel);
+        if (c.answer == Answer::Cancel) {
+            EXPECT_EQ(grid->rowCount(), c.newRow ? 2 : 1);
+            // Yes now, but the second row's card type is taken: refused, and
+            // the window stays.
+            w.boxes.shown.clear();
+            w.boxes.choices = {Answer::Yes};
+            if (c.newRow)
+                w.page->cardTypeBox(1)->setCurrentIndex(
+                    w.page->cardTypeBox(1)->findText(u"金卡"_s));
+            w.form->close();
+            if (c.newRow) {
+                EXPECT_EQ(w.boxes.shown, (QStringList{u"choose:是否保存"_s,
+                                                      u"warn:该会员卡类型已设置此项目的折扣"_s}));
+                EXPECT_TRUE(w.form->isVisible());
+                EXPECT_EQ(w.stored(), before);
+            } else {
+                EXPECT_FALSE(w.form->isVisible());
+                EXPECT_EQ(w.stored(), QStringList{u"H1/1001/F1/0.6"_s});
+            }
+        }
+    }
+}
+
+TEST(CardTypeDiscountPage, ClosingWithNothingUnsavedAsksNothing)
+{
+    DiscountWindow w;
+    w.selectItem(w.page->serviceGrid(), 0);
+    w.click(u"增加"_s);
+    w.fillLast(u"金卡"_s, 0.8);
+    w.click(u"保存"_s);
+    w.boxes.shown.clear();
+    QTest::mouseClick(w.form->findChild<QPushButton *>(u"exitButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_TRUE(w.boxes.shown.isEmpty()) << w.boxes.shown.join(u'|').toStdString();
 }

@@ -146,6 +146,101 @@ TEST_F(IcInitForm, ReadsTheCardAndInitialisesIt)
     }
 }
 
+// Cards that hold no image the cashier could use: a factory-fresh card, and a
+// card whose balance or points another program wrote as no number. The
+// window shows them as they stand and wipes them.
+TEST_F(IcInitForm, BlankAndForeignCardsAreReadAsTheyStandAndInitialised)
+{
+    struct Case
+    {
+        const char *name;
+        CardKind kind;
+        int device;
+        QString key;
+        QByteArray balanceBlock; // Mifare block 5 as another program left it; empty: factory
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"factory m1",
+         CardKind::MifareOne,
+         ContactlessMifareReader,
+         u"FFFFFFFFFFFF"_s,
+         {},
+         {{}, {}, {}}},
+        {"factory 4442", CardKind::Sle4442, ContactSle4442Reader, u"FFFFFF"_s, {}, {{}, {}, {}}},
+        {"foreign m1",
+         CardKind::MifareOne,
+         ContactlessMifareReader,
+         u"FFFFFFFFFFFF"_s,
+         "       12,000\xE5\x85\x83",
+         {u"Z9"_s, u"12,000元"_s, u"7"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedCardFile card;
+        ASSERT_TRUE(SimulatedCardFile::makeBlank(c.kind, {}, &card));
+        if (!c.balanceBlock.isEmpty()) {
+            ASSERT_TRUE(card.writeMemberInfo({u"Z9"_s, Money(), 7, {}}).ok());
+            ASSERT_TRUE(card.setBlock(5, c.balanceBlock));
+        }
+        ASSERT_TRUE(card.save(file));
+        SimulatedMifareReader mifare(file);
+        SimulatedSle4442Reader sle(file);
+        CardReader reader(mifare, sle, {c.device, c.key});
+        TICQCForm form(ctx, reader);
+        open(form);
+        boxes.shown.clear();
+
+        QTest::keyClick(&form, Qt::Key_F12);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
+        EXPECT_EQ(fields(form), c.shown);
+        QPushButton *init = button(form, u"初始化"_s);
+        ASSERT_TRUE(init->isEnabled());
+
+        QTest::mouseClick(init, Qt::LeftButton);
+        EXPECT_EQ(boxes.shown, QStringList{u"info:初始化成功！"_s});
+        EXPECT_EQ(fields(form), QStringList({u" "_s, u"0"_s, u"0"_s}));
+        EXPECT_EQ(onCard(), (TMemberInfo{{}, Money(), 0, {}}));
+    }
+}
+
+// A blank card has no number to guard it; a numbered card put on the reader
+// afterwards is still not wiped, and neither the other way round.
+TEST_F(IcInitForm, ABlankCardDoesNotLetAnotherCardBeWiped)
+{
+    SimulatedMifareReader mifare(file);
+    SimulatedSle4442Reader sle(file);
+    CardReader reader(mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s});
+    const auto blank = [this] {
+        SimulatedCardFile card;
+        ASSERT_TRUE(SimulatedCardFile::makeBlank(CardKind::MifareOne, {}, &card));
+        ASSERT_TRUE(card.save(file));
+    };
+    const TMemberInfo numbered{u"B2002"_s, Money::fromYuan(80), 5, {}};
+
+    for (bool blankFirst : {true, false}) {
+        SCOPED_TRACE(blankFirst);
+        TICQCForm form(ctx, reader);
+        open(form);
+        if (blankFirst)
+            blank();
+        else
+            put(CardKind::MifareOne, numbered);
+        QTest::keyClick(&form, Qt::Key_F12);
+        ASSERT_TRUE(button(form, u"初始化"_s)->isEnabled());
+
+        if (blankFirst)
+            put(CardKind::MifareOne, numbered);
+        else
+            blank();
+        boxes.shown.clear();
+        QTest::mouseClick(button(form, u"初始化"_s), Qt::LeftButton);
+        EXPECT_EQ(boxes.shown, QStringList{u"warn:IC卡号与初始卡号不是同一张卡，请确认后重试"_s});
+        // Untouched: the numbered card, or the still factory-fresh one.
+        EXPECT_EQ(onCard(), blankFirst ? std::optional(numbered) : std::nullopt);
+    }
+}
+
 TEST_F(IcInitForm, AnotherCardOnTheReaderIsNotInitialised)
 {
     put(CardKind::MifareOne, {u"A1001"_s, Money::fromFen(35050), 120, {}});

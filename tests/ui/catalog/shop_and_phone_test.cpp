@@ -6,6 +6,7 @@
 #include "ui/shell/main_form.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QAbstractButton>
@@ -135,8 +136,6 @@ TEST(TelForm, GridColumnsAndAddSaveDelete)
     EXPECT_EQ(w.windowTitle(), u"常用电话号码设定"_s);
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), u"联系人"_s);
     EXPECT_EQ(w.model()->headerData(1, Qt::Horizontal).toString(), u"电话"_s);
-    EXPECT_EQ(w.grid()->columnWidth(0), 100);
-    EXPECT_EQ(w.grid()->columnWidth(1), 100);
     EXPECT_EQ(gridRows(w), (QStringList{u"张师傅=13800000000"_s, u"供货商李=021-5555"_s}));
 
     // "增加" appends an empty row and nothing is stored until it is saved.
@@ -179,11 +178,104 @@ TEST(TelForm, GridColumnsAndAddSaveDelete)
     EXPECT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(f.phones().size(), 2);
 
-    // "退出" drops the edit of a row not stored yet.
-    typeInto(w, 0, 0, u"不要"_s);
+    // Nothing left unsaved: "退出" closes without a question.
+    f.boxes.shown.clear();
     QTest::mouseClick(findButton(&w, u"退出"_s), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(f.phones().first(), u"张师傅=13800000001"_s);
+    EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.shown.join(u'|').toStdString();
+}
+
+// A row typed (new or changed) and not stored yet: closing asks "是否保存".
+// Yes stores it and closes, No drops it and closes, Cancel stays with the
+// edit in place; the title bar's close asks the same.
+TEST(TelForm, ClosingWithUnsavedEditsAsksWhetherToSave)
+{
+    using Answer = MessageBox::Answer;
+    struct Case
+    {
+        const char *name;
+        bool newRow;
+        Answer answer;
+        bool byTitleBar;
+        QStringList stored;
+    };
+    const QStringList before{u"张师傅=13800000000"_s};
+    const Case cases[] = {
+        {"new, yes", true, Answer::Yes, false, {u"张师傅=13800000000"_s, u"王姐=0571-8765"_s}},
+        {"new, no", true, Answer::No, false, before},
+        {"new, cancel", true, Answer::Cancel, false, before},
+        {"changed, yes", false, Answer::Yes, true, {u"张师傅=0571-8765"_s}},
+        {"changed, no", false, Answer::No, true, before},
+        {"changed, cancel", false, Answer::Cancel, true, before},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.addPhone(u"张师傅"_s, u"13800000000"_s);
+        TTelForm w(f.ctx);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        if (c.newRow) {
+            QTest::mouseClick(findButton(&w, u"增加"_s), Qt::LeftButton);
+            typeInto(w, 1, 0, u"王姐"_s);
+            typeInto(w, 1, 1, u"0571-8765"_s);
+        } else {
+            typeInto(w, 0, 1, u"0571-8765"_s); // still in its editor
+        }
+
+        f.boxes.choices = {c.answer};
+        if (c.byTitleBar)
+            w.close();
+        else
+            QTest::mouseClick(findButton(&w, u"退出"_s), Qt::LeftButton);
+        EXPECT_EQ(f.boxes.shown, QStringList{u"choose:是否保存"_s});
+        EXPECT_EQ(f.phones(), c.stored);
+        EXPECT_EQ(w.isVisible(), c.answer == Answer::Cancel);
+        if (c.answer != Answer::Cancel)
+            continue;
+
+        // Still there to be corrected, and asked about again.
+        EXPECT_EQ(gridRows(w).last(), c.newRow ? u"王姐=0571-8765"_s : u"张师傅=0571-8765"_s);
+        f.boxes.shown.clear();
+        f.boxes.choices = {Answer::Yes};
+        QTest::mouseClick(findButton(&w, u"退出"_s), Qt::LeftButton);
+        EXPECT_EQ(f.boxes.shown, QStringList{u"choose:是否保存"_s});
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(f.phones().last(), c.newRow ? u"王姐=0571-8765"_s : u"张师傅=0571-8765"_s);
+    }
+}
+
+// A row added and left empty is no edit: it goes without a question.
+TEST(TelForm, AnEmptyAddedRowIsDroppedSilently)
+{
+    Fixture f;
+    TTelForm w(f.ctx);
+    w.show();
+    QTest::mouseClick(findButton(&w, u"增加"_s), Qt::LeftButton);
+    QTest::mouseClick(findButton(&w, u"退出"_s), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.shown.join(u'|').toStdString();
+    EXPECT_TRUE(f.phones().isEmpty());
+}
+
+TEST(TelForm, ColumnsFitTheirContent)
+{
+    Fixture f;
+    const QString longName = u"杭州丽影美发用品批发有限公司"_s;
+    const QString longTel = u"0571-87654321 转 8001"_s;
+    f.addPhone(longName, longTel);
+    TTelForm w(f.ctx);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QFontMetrics fm(w.grid()->font());
+    EXPECT_GT(w.grid()->columnWidth(0), fm.horizontalAdvance(longName));
+    EXPECT_GT(w.grid()->columnWidth(1), fm.horizontalAdvance(longTel));
+
+    // A longer number typed in widens its column too.
+    const QString longer = longTel + u" / 0571-87654322"_s;
+    typeInto(w, 0, 1, longer);
+    w.grid()->setCurrentIndex(w.model()->index(0, 0)); // the editor closes
+    EXPECT_GT(w.grid()->columnWidth(1), fm.horizontalAdvance(longer));
 }
 
 TEST(TelForm, TheMainWindowsListIsRefreshedWhenThePhoneBookCloses)
@@ -211,4 +303,27 @@ TEST(TelForm, TheMainWindowsListIsRefreshedWhenThePhoneBookCloses)
     EXPECT_TRUE(opened);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(0), u"新供应商"_s);
+}
+
+TEST(TelForm, TheMainWindowsListShowsNameAndNumber)
+{
+    Fixture f;
+    const QString longTel = u"0571-87654321 转 8001"_s;
+    f.addPhone(u"张师傅"_s, u"13800000000"_s);
+    f.addPhone(u"供货商李"_s, longTel);
+    ShellState state;
+    TMainForm form(f.ctx, state);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.loadPhoneBook();
+    auto *list = form.findChild<QTreeWidget *>(u"phoneBook"_s);
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(0), u"联系人"_s);
+    EXPECT_EQ(list->headerItem()->text(1), u"电话"_s);
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, (QStringList{u"张师傅=13800000000"_s, u"供货商李="_s + longTel}));
+    // Nothing is cut: the number column is as wide as its longest number.
+    EXPECT_GT(list->columnWidth(1), QFontMetrics(list->font()).horizontalAdvance(longTel));
 }

@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/dictionary/data_dictionary_form.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
@@ -279,7 +280,31 @@ TEST(DataDictionaryForm, EditsInPlaceAreStoredWhenLeavingTheRowAndOnClosing)
     EXPECT_FALSE(w.form->isVisible());
     EXPECT_EQ(w.shop.db().scalar(u"SELECT NAME FROM BASE_DICT WHERE DLB = 3 AND BM = '1002'"_s),
               QVariant(u"只"_s));
-    EXPECT_TRUE(w.boxes.shown.isEmpty()) << w.boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(w.boxes.shown, QStringList{u"choose:是否保存"_s});
+}
+
+// Closing with an edit not stored yet asks "是否保存": Yes stores and closes,
+// No drops the edit and closes, Cancel stays with the edit in place.
+TEST(DataDictionaryForm, ClosingWithAnUnsavedEditAsksWhetherToSave)
+{
+    using Answer = MessageBox::Answer;
+    const QString name = u"SELECT NAME FROM BASE_DICT WHERE DLB = 3 AND BM = '1002'"_s;
+    for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+        SCOPED_TRACE(int(answer));
+        DictionaryWindow w;
+        w.open();
+        const QVariant before = w.shop.db().scalar(name);
+        const int second = w.rowOf(u"1002"_s);
+        w.typeInto(second, 1, u"只"_s);
+        w.boxes.choices = {answer};
+        w.form->close();
+        EXPECT_EQ(w.boxes.shown, QStringList{u"choose:是否保存"_s});
+        EXPECT_EQ(w.form->isVisible(), answer == Answer::Cancel);
+        EXPECT_EQ(w.shop.db().scalar(name), answer == Answer::Yes ? QVariant(u"只"_s) : before);
+        if (answer == Answer::Cancel) {
+            EXPECT_EQ(w.form->grid()->item(second, 1)->text(), u"只"_s);
+        }
+    }
 }
 
 TEST(DataDictionaryForm, ARefusedPendingEditKeepsTheWindowOpen)
@@ -289,7 +314,8 @@ TEST(DataDictionaryForm, ARefusedPendingEditKeepsTheWindowOpen)
     const int second = w.rowOf(u"1002"_s);
     w.typeInto(second, 0, u"1001"_s); // now repeats the first code
     w.click(u"退出"_s);
-    EXPECT_EQ(w.boxes.shown, QStringList{u"error:该编码已存在，请重新输入"_s});
+    EXPECT_EQ(w.boxes.shown,
+              (QStringList{u"choose:是否保存"_s, u"error:该编码已存在，请重新输入"_s}));
     EXPECT_TRUE(w.form->isVisible());
     EXPECT_EQ(w.form->grid()->currentRow(), second);
     EXPECT_EQ(w.shop.db()
@@ -314,7 +340,7 @@ TEST(DataDictionaryForm, ARefusedPendingEditKeepsTheWindowOpen)
     w.typeInto(w.form->grid()->currentRow(), 0, u"1009"_s);
     w.click(u"退出"_s);
     EXPECT_FALSE(w.form->isVisible());
-    EXPECT_TRUE(w.boxes.shown.isEmpty()) << w.boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(w.boxes.shown, QStringList{u"choose:是否保存"_s});
     EXPECT_TRUE(w.stored(Dict::Unit).contains(u"1009=个"_s))
         << w.stored(Dict::Unit).join(u' ').toStdString();
 }

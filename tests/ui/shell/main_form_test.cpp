@@ -1,13 +1,17 @@
 #include "shell_fixture.h"
 
 #include "core/base/text_helpers.h"
+#include "core/shell/login_service.h"
 #include "core/shell/shop_folder.h"
+#include "support/pdf_text.h"
 #include "ui/catalog/tel_form.h"
 #include "ui/maintenance/sys_backup_form.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/login_form.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/sys_exit_form.h"
+#include "ui/shell/sys_user_manager_form.h"
+#include "ui/widgets/list_printer.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -289,6 +294,36 @@ TEST_F(MainFormTest, SessionSetsCaptionStatusBarAndShopName)
     QFile ini(shop.folder().configPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("Version=V5.04"));
+}
+
+TEST_F(MainFormTest, AccountWithoutEmployeeWorksUnderItsLoginName)
+{
+    // admin is linked to no employee; its name must still show and print.
+    ASSERT_TRUE(
+        LoginService(shop.db()).changePassword(u"admin"_s, u"admin"_s, u"pw"_s, u"pw"_s).ok());
+    TMainForm form(ctx, state);
+    ASSERT_TRUE(logIn(form, u"admin"_s, u"pw"_s));
+    EXPECT_EQ(statusTexts(form).mid(0, 2), (QStringList{u"登录用户："_s, u"admin"_s}));
+    EXPECT_EQ(ctx.printContext().userName, u"admin"_s);
+
+    // A printed list of the session names it as "制表人：".
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"users.pdf"_s);
+    SetPrintListPdfRedirect(pdf);
+    whenModal<TSysUserManagerForm>([](TSysUserManagerForm *w) {
+        QTest::mouseClick(findButton(w, u"打印"_s), Qt::LeftButton);
+        w->reject();
+    });
+    form.dispatcher().dispatch(u"NC_1"_s, &form);
+    SetPrintListPdfRedirect(QString());
+    ASSERT_TRUE(QFile::exists(pdf));
+    const auto pages = pdfPages(pdf);
+    if (!pages)
+        GTEST_SKIP() << "pdftotext is not installed; the text of the PDF is not checked";
+    ASSERT_FALSE(pages->isEmpty());
+    QString text = pages->first();
+    text.remove(u' ');
+    EXPECT_TRUE(text.contains(u"制表人：admin制表日期："_s)) << text.toStdString();
 }
 
 TEST_F(MainFormTest, FailedLoginEndsTheSession)

@@ -72,25 +72,35 @@ TEST_F(NodeDispatcherTest, GateRefusesWithoutTheGrantAndPassesForAdmin)
 
 TEST_F(NodeDispatcherTest, ADeletedNodeIsRefusedEvenForAdmin)
 {
-    shop.db().change(u"DELETE FROM BASE_DTQX WHERE fcNodeId = 'NC_4'"_s);
+    shop.db().change(u"DELETE FROM BASE_DTQX WHERE fcNodeId = 'NC_2'"_s);
     ctx.loginName = u"admin"_s;
     NodeDispatcher dispatcher(ctx, state);
-    EXPECT_EQ(dispatcher.dispatch(u"NC_4"_s, nullptr), Outcome::Refused);
+    EXPECT_EQ(dispatcher.dispatch(u"NC_2"_s, nullptr), Outcome::Refused);
     EXPECT_EQ(texts(), QStringList{u"你没有权限"_s});
 }
 
-TEST_F(NodeDispatcherTest, PasswordChangeOpensOnlyAfterTheGate)
+TEST_F(NodeDispatcherTest, OwnPasswordChangeNeedsNoGrant)
 {
-    addAccount(u"clerk"_s, u"1"_s, u"王芳"_s, {u"NC_4"_s});
-    ctx.loginName = u"clerk"_s;
+    // Neither account is granted the node; the trainee is granted nothing.
+    addAccount(u"clerk"_s, u"1"_s, u"王芳"_s, {u"N2_3"_s});
+    addAccount(u"trainee"_s, u"1"_s, u"小李"_s, {});
     NodeDispatcher dispatcher(ctx, state);
-    QString shownUser;
-    whenModal<TChangeLoginPwdForm>([&](TChangeLoginPwdForm *w) {
-        shownUser = w->findChild<QLineEdit *>(u"userEdit"_s)->text();
-        w->reject();
-    });
-    EXPECT_EQ(dispatcher.dispatch(u"NC_4"_s, nullptr), Outcome::Opened);
-    EXPECT_EQ(shownUser, u"clerk"_s);
+    EXPECT_TRUE(dispatcher.permissionKey(u"NC_4"_s).isEmpty());
+    for (const QString &login : {u"clerk"_s, u"trainee"_s}) {
+        ctx.loginName = login;
+        shown.clear();
+        QString shownUser;
+        whenModal<TChangeLoginPwdForm>([&](TChangeLoginPwdForm *w) {
+            shownUser = w->findChild<QLineEdit *>(u"userEdit"_s)->text();
+            w->reject();
+        });
+        EXPECT_EQ(dispatcher.dispatch(u"NC_4"_s, nullptr), Outcome::Opened);
+        EXPECT_EQ(shownUser, login);
+        EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+        // Every other operation still asks for its grant.
+        EXPECT_EQ(dispatcher.dispatch(u"NC_1"_s, nullptr), Outcome::Refused);
+        EXPECT_EQ(texts(), QStringList{u"你没有权限"_s});
+    }
 }
 
 TEST_F(NodeDispatcherTest, AboutBoxNeedsNoGrant)

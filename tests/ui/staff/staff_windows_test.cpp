@@ -293,6 +293,54 @@ TEST(TDeptInfoSetForm, AddNameFunctionAndUnnamedRowRefused)
     EXPECT_EQ(s.shop.db().scalar(u"SELECT COUNT(*) FROM BASE_DICT WHERE DLB = 12"_s).toInt(), 4);
 }
 
+// Every typed cell is stored at once; what could not be stored yet (a new
+// row with a function but no name) makes closing ask "是否保存".
+TEST(TDeptInfoSetForm, ClosingWithARowNotStoredAsksWhetherToSave)
+{
+    using Answer = MessageBox::Answer;
+    const QString count = u"SELECT COUNT(*) FROM BASE_DICT WHERE DLB = 12"_s;
+    {
+        // A new row left untouched goes without a question.
+        StaffShop s;
+        TDeptInfoSetForm form(s.ctx);
+        form.show();
+        click(&form, u"增加"_s);
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(s.boxes.shown.isEmpty()) << s.boxes.shown.join(u'|').toStdString();
+        EXPECT_EQ(s.shop.db().scalar(count).toInt(), 4);
+    }
+    for (const Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+        SCOPED_TRACE(int(answer));
+        StaffShop s;
+        TDeptInfoSetForm form(s.ctx);
+        form.show();
+        QTableWidget *grid = form.grid();
+        click(&form, u"增加"_s);
+        const int row = grid->rowCount() - 1;
+        grid->item(row, 2)->setText(u"收银与对账"_s);
+        s.boxes.choices = {answer};
+        form.close();
+        if (answer == Answer::Yes) {
+            // Storing it is refused for want of a name: the window stays.
+            EXPECT_EQ(s.boxes.shown, (QStringList{u"choose:是否保存"_s, u"error:名称不能为空"_s}));
+            EXPECT_TRUE(form.isVisible());
+            grid->item(row, 1)->setText(u"收银部"_s);
+            s.boxes.shown.clear();
+            form.close();
+            EXPECT_TRUE(s.boxes.shown.isEmpty()) << s.boxes.shown.join(u'|').toStdString();
+            EXPECT_EQ(s.shop.db().scalar(count).toInt(), 5);
+        } else {
+            EXPECT_EQ(s.boxes.shown, QStringList{u"choose:是否保存"_s});
+            EXPECT_EQ(form.isVisible(), answer == Answer::Cancel);
+            EXPECT_EQ(s.shop.db().scalar(count).toInt(), 4);
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(grid->item(row, 2)->text(), u"收银与对账"_s);
+            }
+        }
+    }
+}
+
 TEST(TDeptInfoSetForm, ReachedFromTheDictionaryWindow)
 {
     StaffShop s;

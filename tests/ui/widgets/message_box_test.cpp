@@ -51,6 +51,39 @@ TEST(MessageBoxHook, ReceivesEveryBoxWithItsTitleAndAnswersQuestions)
     EXPECT_EQ(seen[2].text, u"你没有权限"_s);
 }
 
+TEST(MessageBoxHook, ThreeWayQuestionTakesEveryAnswer)
+{
+    using Answer = MessageBox::Answer;
+    QList<Seen> seen;
+    QList<MessageBox::Reply> replies{Answer::Cancel, Answer::No, Answer::Yes,
+                                     true,           false,      Answer::Cancel};
+    MessageBox::TestResponderScope scope([&](Kind k, const QString &title, const QString &text) {
+        seen.append({k, title, text});
+        return replies.takeFirst();
+    });
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::Cancel);
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::No);
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s, u"询问"_s), Answer::Yes);
+    // A bool answers it as Yes or No.
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::Yes);
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::No);
+    // A Yes/No question never hears Cancel: it is No.
+    EXPECT_FALSE(MessageBox::ask(nullptr, u"是否删除这条记录"_s));
+
+    ASSERT_EQ(seen.size(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(seen[i].kind, Kind::Choice) << i;
+    EXPECT_EQ(seen[5].kind, Kind::Question);
+    EXPECT_EQ(seen[0].title, u"信息提示"_s);
+    EXPECT_EQ(seen[2].title, u"询问"_s);
+
+    test::ScriptedMessageBoxes boxes;
+    boxes.choices = {Answer::Cancel};
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::Cancel);
+    EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), Answer::Yes); // Yes once they run out
+    EXPECT_EQ(boxes.shown, QStringList(2, u"choose:是否保存"_s));
+}
+
 TEST(MessageBoxHook, ScopesNestAndRestoreThePreviousResponder)
 {
     test::ScriptedMessageBoxes outer;
@@ -93,6 +126,41 @@ TEST(MessageBoxReal, QuestionIsAModalYesNoBoxTitledAsGiven)
         EXPECT_EQ(title, u"信息提示"_s);
         EXPECT_EQ(text, u"是否删除这条记录"_s);
         EXPECT_TRUE(modal);
+    }
+}
+
+TEST(MessageBoxReal, ThreeWayQuestionHasYesNoAndCancelWithEscapeAsCancel)
+{
+    using Answer = MessageBox::Answer;
+    struct Case
+    {
+        QMessageBox::StandardButton press; // NoButton: Escape
+        Answer expected;
+    };
+    const Case cases[] = {{QMessageBox::Yes, Answer::Yes},
+                          {QMessageBox::No, Answer::No},
+                          {QMessageBox::Cancel, Answer::Cancel},
+                          {QMessageBox::NoButton, Answer::Cancel}};
+    for (const Case &c : cases) {
+        QStringList captions;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            for (QMessageBox::StandardButton b :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+                ASSERT_NE(box->button(b), nullptr);
+                captions << box->button(b)->text();
+            }
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(c.press)->click();
+        });
+        EXPECT_EQ(MessageBox::choose(nullptr, u"是否保存"_s), c.expected) << int(c.press);
+        EXPECT_EQ(text, u"是否保存"_s);
+        EXPECT_EQ(captions, (QStringList{u"是(&Y)"_s, u"否(&N)"_s, u"取消"_s}));
     }
 }
 
