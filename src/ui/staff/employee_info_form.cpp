@@ -122,7 +122,7 @@ TEmployeeInfoForm::TEmployeeInfoForm(UiContext &ctx, bool isAdd, qint64 id, QWid
 
     auto *note = new QLabel(u"注：红色为必填项"_s, this);
     note->setStyleSheet(u"color: red;"_s);
-    QHBoxLayout *buttons = makeConfirmButtons([this] { save(); }, false, u"确定"_s, u"取消"_s);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { save(); }, u"确定"_s, u"取消"_s);
     buttons->insertWidget(0, note);
     contentLayout()->addLayout(buttons);
 
