@@ -220,11 +220,11 @@ QHBoxLayout *TBaseForm::makeConfirmButtons(std::function<void()> onConfirm,
     return buttons;
 }
 
-QList<QWidget *> TBaseForm::tabStops() const
+QList<QWidget *> TBaseForm::tabStops(QWidget *placed) const
 {
     QList<ScreenStop> stops;
     for (QWidget *w : findChildren<QWidget *>()) {
-        if (isTabStop(w, this))
+        if (w == placed || isTabStop(w, this))
             stops.append({w, QRect(w->mapTo(this, QPoint(0, 0)), w->size())});
     }
     QList<QWidget *> ordered;
@@ -234,19 +234,28 @@ QList<QWidget *> TBaseForm::tabStops() const
 
 bool TBaseForm::focusNextPrevChild(bool next)
 {
-    const QList<QWidget *> stops = tabStops();
-    if (stops.isEmpty())
-        return QDialog::focusNextPrevChild(next);
     QWidget *current = focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < stops.size() && at < 0; ++i) {
-        if (stops.at(i) == current || (current && stops.at(i)->isAncestorOf(current)))
+    // The focus may rest where Tab does not stop (a read-only field clicked
+    // into, a field about to be hidden): it goes on from where that stands.
+    QWidget *placed =
+        current && isAncestorOf(current) && !isTabStop(current, this) ? current : nullptr;
+    const QList<QWidget *> order = tabStops(placed);
+    const qsizetype n = order.size();
+    qsizetype at = next ? -1 : n;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (order.at(i) == current || (current && order.at(i)->isAncestorOf(current))) {
             at = i;
+            break;
+        }
     }
-    const qsizetype n = stops.size();
-    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    for (qsizetype step = 1; step <= n; ++step) {
+        QWidget *to = order.at(((at + (next ? step : -step)) % n + n) % n);
+        if (to == placed)
+            continue;
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 void TBaseForm::keyPressEvent(QKeyEvent *event)
@@ -269,16 +278,22 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
             QDialog::keyPressEvent(event);
         return;
     }
-    QList<QWidget *> fields = tabStops();
+    // A read-only field clicked into moves on like the others.
+    QWidget *placed =
+        current && isAncestorOf(current) && isField(current) && !isTabStop(current, this) ? current
+                                                                                          : nullptr;
+    QList<QWidget *> fields = tabStops(placed);
     fields.removeIf([](const QWidget *w) { return !isField(w); });
     const qsizetype at = fields.indexOf(current);
     if (at < 0) {
         QDialog::keyPressEvent(event);
         return;
     }
-    if (at + 1 < fields.size()) {
-        fields.at(at + 1)->setFocus(Qt::TabFocusReason);
-        return;
+    for (qsizetype i = at + 1; i < fields.size(); ++i) {
+        if (fields.at(i) != placed) {
+            fields.at(i)->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
     if (!confirm())
         QDialog::keyPressEvent(event);

@@ -56,8 +56,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The widgets Tab visits as they stand now, in screen order.
-    QList<QWidget *> tabStops() const;
+    // The widgets Tab visits as they stand now, in screen order, with
+    // `placed` put among them by where it stands.
+    QList<QWidget *> tabStops(QWidget *placed = nullptr) const;
     bool confirm();
 
     QLabel *m_captionLabel = nullptr;

@@ -155,6 +155,14 @@ TEST(BaseForm, TabFollowsTheScreenNotTheOrderOfCreation)
     }
     EXPECT_EQ(backward, screen);
 
+    // From a field Tab does not stop at (clicked into), Tab goes on from there.
+    form.byName(u"卡号"_s)->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), u"日期"_s);
+    form.byName(u"卡号"_s)->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), u"售价"_s);
+
     // The multi-line field passes Tab on instead of keeping it as text.
     auto *notes = qobject_cast<QPlainTextEdit *>(form.byName(u"说明"_s));
     notes->setFocus();
@@ -179,7 +187,14 @@ TEST(BaseForm, EnterMovesToTheNextFieldAndConfirmsOnTheLast)
         press(Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_EQ(focused(), next);
     }
+    // From the read-only field, clicked into, Enter goes on from there.
+    form.byName(u"卡号"_s)->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), u"日期"_s);
+    EXPECT_EQ(form.confirmed, 0);
+
     // In the multi-line field Enter is a new line.
+    form.byName(u"说明"_s)->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(focused(), u"说明"_s);
     EXPECT_EQ(qobject_cast<QPlainTextEdit *>(form.byName(u"说明"_s))->toPlainText(), u"\n"_s);
