@@ -9,6 +9,7 @@
 #include "demo/demo_shop.h"
 #include "ui/shell/shell_state.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/program_locale.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
         return 1;
     }
     useChineseFont();
+    ApplyProgramLocale();
 
     // A box would wait for a click that never comes: log it and answer No.
     MessageBox::setTestResponder([](MessageBox::Kind, const QString &title, const QString &text) {

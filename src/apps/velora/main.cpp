@@ -7,6 +7,7 @@
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/program_locale.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ void ensureChineseFont(QApplication &app)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Before the first widget: calendars and day names follow the program, not the desktop.
+    velora::ApplyProgramLocale();
     QApplication::setApplicationName(velora::ShellState::applicationName());
     QApplication::setWindowIcon(QIcon(u":/velora.svg"_s));
     loadQtTranslation(app);

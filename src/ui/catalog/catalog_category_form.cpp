@@ -34,7 +34,7 @@ TCatalogCategoryForm::TCatalogCategoryForm(UiContext &ctx, CategoryKind kind, qi
     form->addRow(u"类别编码："_s, m_codeEdit);
     form->addRow(u"类别名称："_s, m_nameEdit);
 
-    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, true, u"确定"_s, u"取消"_s);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, u"确定"_s, u"取消"_s);
 
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);

@@ -34,7 +34,7 @@ TShopInfoSetForm::TShopInfoSetForm(UiContext &ctx, QWidget *parent) : TBaseForm(
     m_contactEdit = field(u"联系人："_s, u"contactEdit"_s);
     m_emailEdit = field(u"电子邮件："_s, u"emailEdit"_s);
 
-    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, false);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
 
     contentLayout()->addLayout(form);
     contentLayout()->addLayout(buttons);

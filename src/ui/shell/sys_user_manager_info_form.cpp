@@ -83,7 +83,7 @@ TSysUerManagerInfoForm::TSysUerManagerInfoForm(UiContext &ctx, qint64 accountId,
     auto *grantsLayout = new QVBoxLayout(m_grantsBox);
     grantsLayout->addWidget(m_tree);
 
-    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); }, false);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
 
     auto *left = new QVBoxLayout;
     left->addLayout(form);

@@ -1,12 +1,13 @@
 #include "ui/staff/employee_info_form.h"
 
+#include "core/base/clock.h"
 #include "core/dictionary/dictionary.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/optional_date_edit.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/widget_amounts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,30 +22,12 @@ namespace velora {
 
 namespace {
 
-// Dates may be unknown (an old record without a birth date): the earliest
-// date of the editor stands for "none" and shows empty.
-const QDate kNoDate(1900, 1, 1);
-
-QDateEdit *dateEdit(const QString &label, QWidget *parent)
+OptionalDateEdit *dateEdit(const QString &label, const QDate &emptyPage, QWidget *parent)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new OptionalDateEdit(parent);
     d->setAccessibleName(label);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kNoDate);
+    d->setEmptyPage(emptyPage);
     return d;
-}
-
-void setDate(QDateEdit *edit, const QDate &date)
-{
-    edit->setDate(date.isValid() ? date : kNoDate);
-}
-
-QDate dateOf(const QDateEdit *edit)
-{
-    return edit->date() == kNoDate ? QDate() : edit->date();
 }
 
 QLineEdit *lineEdit(const QString &label, QWidget *parent)
@@ -76,7 +59,11 @@ TEmployeeInfoForm::TEmployeeInfoForm(UiContext &ctx, bool isAdd, qint64 id, QWid
     m_bm = lineEdit(u"员工编号"_s, this);
     m_name = lineEdit(u"员工姓名"_s, this);
     m_sex = dictCombo(Dict::Sex, u"性别"_s);
-    m_birth = dateEdit(u"出生日期"_s, this);
+    // An empty birth date opens the calendar thirty years back, where most
+    // of the staff were born, rather than at today's month; the working
+    // dates open at today's.
+    const QDate today = m_ctx.clock.today();
+    m_birth = dateEdit(u"出生日期"_s, today.addYears(-30), this);
     m_idCard = lineEdit(u"身份证号"_s, this);
     m_tel = lineEdit(u"电话"_s, this);
     m_mail = lineEdit(u"电子邮箱"_s, this);
@@ -88,8 +75,8 @@ TEmployeeInfoForm::TEmployeeInfoForm(UiContext &ctx, bool isAdd, qint64 id, QWid
     m_history = new QPlainTextEdit(this);
     m_history->setAccessibleName(u"工作简历"_s);
     m_position = dictCombo(Dict::Position, u"入职职位"_s);
-    m_joined = dateEdit(u"入职日期"_s, this);
-    m_contractEnd = dateEdit(u"合同到期"_s, this);
+    m_joined = dateEdit(u"入职日期"_s, today, this);
+    m_contractEnd = dateEdit(u"合同到期"_s, today, this);
     m_department = dictCombo(Dict::Department, u"入职部门"_s);
     m_hireType = dictCombo(Dict::EmploymentKind, u"聘用性质"_s);
     m_wage = new QDoubleSpinBox(this);
@@ -135,7 +122,7 @@ TEmployeeInfoForm::TEmployeeInfoForm(UiContext &ctx, bool isAdd, qint64 id, QWid
 
     auto *note = new QLabel(u"注：红色为必填项"_s, this);
     note->setStyleSheet(u"color: red;"_s);
-    QHBoxLayout *buttons = makeConfirmButtons([this] { save(); }, false, u"确定"_s, u"取消"_s);
+    QHBoxLayout *buttons = makeConfirmButtons([this] { save(); }, u"确定"_s, u"取消"_s);
     buttons->insertWidget(0, note);
     contentLayout()->addLayout(buttons);
 
@@ -184,7 +171,7 @@ void TEmployeeInfoForm::fill(const Employee &e)
     m_card->setText(e.KQK.isEmpty() ? e.BM : e.KQK);
     m_name->setText(e.NAME);
     selectCode(m_sex, e.YSEX);
-    setDate(m_birth, e.YDATE);
+    m_birth->setDate(e.YDATE);
     m_idCard->setText(e.YIDCARD);
     m_tel->setText(e.YTEL);
     m_mail->setText(e.YMAIL);
@@ -196,8 +183,8 @@ void TEmployeeInfoForm::fill(const Employee &e)
     selectCode(m_department, e.YBM);
     selectCode(m_hireType, e.YPYTYPE);
     selectCode(m_state, e.YST);
-    setDate(m_joined, e.YRDATE);
-    setDate(m_contractEnd, e.YHDQDATE);
+    m_joined->setDate(e.YRDATE);
+    m_contractEnd->setDate(e.YHDQDATE);
     m_wage->setValue(WidgetValue(e.YJBGZ));
 }
 
@@ -208,7 +195,7 @@ Employee TEmployeeInfoForm::collect() const
     e.KQK = m_card->text();
     e.NAME = m_name->text();
     e.YSEX = codeOf(m_sex);
-    e.YDATE = dateOf(m_birth);
+    e.YDATE = m_birth->date().value_or(QDate());
     e.YIDCARD = m_idCard->text();
     e.YTEL = m_tel->text();
     e.YMAIL = m_mail->text();
@@ -220,8 +207,8 @@ Employee TEmployeeInfoForm::collect() const
     e.YBM = codeOf(m_department);
     e.YPYTYPE = codeOf(m_hireType);
     e.YST = codeOf(m_state);
-    e.YRDATE = dateOf(m_joined);
-    e.YHDQDATE = dateOf(m_contractEnd);
+    e.YRDATE = m_joined->date().value_or(QDate());
+    e.YHDQDATE = m_contractEnd->date().value_or(QDate());
     e.YJBGZ = MoneyOfWidget(m_wage->value());
     return e;
 }
@@ -234,8 +221,24 @@ void TEmployeeInfoForm::focusField(const QString &column)
         m_name->setFocus();
 }
 
+bool TEmployeeInfoForm::datesReadable()
+{
+    for (OptionalDateEdit *d : {m_birth, m_joined, m_contractEnd}) {
+        if (d->hasValidInput())
+            continue;
+        MessageBox::error(this, d->refusal());
+        d->setFocus();
+        d->lineEdit()->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void TEmployeeInfoForm::save()
 {
+    // A typed date that is no date is refused, never stored as none.
+    if (!datesReadable())
+        return;
     const Result<qint64> r = m_service.save(collect(), m_isAdd);
     if (!r) {
         MessageBox::refusal(this, r);

@@ -5,7 +5,6 @@
 
 QT_BEGIN_NAMESPACE
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,6 +13,7 @@ QT_END_NAMESPACE
 
 namespace velora {
 
+class OptionalDateEdit;
 struct UiContext;
 
 // "员工信息": one employee, opened by the employee list for adding or for
@@ -38,6 +38,8 @@ private:
     void fill(const Employee &e);
     Employee collect() const;
     void focusField(const QString &column);
+    // Refuses a date field whose text is no date; true when all are dates or empty.
+    bool datesReadable();
 
     UiContext &m_ctx;
     EmployeeService m_service;
@@ -48,7 +50,7 @@ private:
     QLineEdit *m_bm = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_sex = nullptr;
-    QDateEdit *m_birth = nullptr;
+    OptionalDateEdit *m_birth = nullptr;
     QLineEdit *m_idCard = nullptr;
     QLineEdit *m_tel = nullptr;
     QLineEdit *m_mail = nullptr;
@@ -58,8 +60,8 @@ private:
     QLineEdit *m_card = nullptr;
     QPlainTextEdit *m_history = nullptr;
     QComboBox *m_position = nullptr;
-    QDateEdit *m_joined = nullptr;
-    QDateEdit *m_contractEnd = nullptr;
+    OptionalDateEdit *m_joined = nullptr;
+    OptionalDateEdit *m_contractEnd = nullptr;
     QComboBox *m_department = nullptr;
     QComboBox *m_hireType = nullptr;
     QDoubleSpinBox *m_wage = nullptr;

@@ -29,7 +29,8 @@ TAdminPwdCheckForm::TAdminPwdCheckForm(UiContext &ctx, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(u"密码："_s, m_passwordEdit);
 
-    // "确定" is the default button, so Enter in the field confirms.
+    // A prompt: Enter in the field is "确定".
+    setEnterKey(EnterKey::Confirm);
     QHBoxLayout *buttons = makeConfirmButtons([this] { confirm(); });
 
     contentLayout()->addLayout(form);

@@ -9,10 +9,12 @@
 #include "ui/staff/dept_info_set_form.h"
 #include "ui/staff/employee_info_form.h"
 #include "ui/staff/employee_info_set_form.h"
+#include "ui/widgets/optional_date_edit.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QApplication>
 #include <QBrush>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -246,6 +248,122 @@ TEST(TEmployeeInfoForm, ShowsEveryFieldOfTheRecord)
     for (const QString &caption : {u"出生日期："_s, u"入职日期："_s, u"合同到期："_s,
                                    u"基本工资："_s, u"工作简历"_s, u"注：红色为必填项"_s})
         EXPECT_TRUE(labels.contains(caption)) << caption.toStdString();
+}
+
+OptionalDateEdit *dateField(TEmployeeInfoForm &editor, const QString &label)
+{
+    auto *d = qobject_cast<OptionalDateEdit *>(editor.field(label));
+    EXPECT_NE(d, nullptr) << label.toStdString();
+    return d;
+}
+
+TEST(TEmployeeInfoForm, TypedBirthDatesAreStoredAsShownAndEmptyIsNone)
+{
+    struct Case
+    {
+        QString typed;
+        QString shown;
+        QString stored; // empty: NULL
+    };
+    const Case cases[] = {
+        {u"1990-05-06"_s, u"1990-05-06"_s, u"1990-05-06 00:00:00"_s},
+        {u"19900506"_s, u"1990-05-06"_s, u"1990-05-06 00:00:00"_s},
+        {u"1990/5/6"_s, u"1990-05-06"_s, u"1990-05-06 00:00:00"_s},
+        {QString(), QString(), QString()},
+    };
+    StaffShop s;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString bm = u"Y%1"_s.arg(++n);
+        TEmployeeInfoForm editor(s.ctx, true);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        qobject_cast<QLineEdit *>(editor.field(u"员工编号"_s))->setText(bm);
+        qobject_cast<QLineEdit *>(editor.field(u"员工姓名"_s))->setText(u"王五"_s);
+        OptionalDateEdit *birth = dateField(editor, u"出生日期"_s);
+        birth->setFocus();
+        QTest::keyClicks(birth->lineEdit(), c.typed);
+        QTest::keyClick(birth->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(birth->lineEdit()->text(), c.shown) << c.typed.toStdString();
+        click(&editor, u"确定"_s);
+        EXPECT_EQ(s.boxes.shown.last(), u"info:操作成功"_s);
+        const QVariant stored = s.db().scalar(u"SELECT YDATE FROM BASE_YG WHERE BM = ?"_s, {bm});
+        EXPECT_EQ(stored.isNull(), c.stored.isEmpty()) << c.typed.toStdString();
+        EXPECT_EQ(stored.toString(), c.stored) << c.typed.toStdString();
+    }
+
+    // Opened again, the record shows what was stored, and keeps it.
+    const qint64 id = s.db().scalar(u"SELECT ID FROM BASE_YG WHERE BM = 'Y2'"_s).toLongLong();
+    TEmployeeInfoForm again(s.ctx, false, id);
+    again.show();
+    EXPECT_EQ(dateField(again, u"出生日期"_s)->lineEdit()->text(), u"1990-05-06"_s);
+    click(&again, u"确定"_s);
+    EXPECT_EQ(s.db().scalar(u"SELECT YDATE FROM BASE_YG WHERE BM = 'Y2'"_s).toString(),
+              u"1990-05-06 00:00:00"_s);
+}
+
+TEST(TEmployeeInfoForm, ABirthDateThatIsNoDateIsRefusedNotDropped)
+{
+    StaffShop s;
+    TEmployeeInfoForm editor(s.ctx, true);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    qobject_cast<QLineEdit *>(editor.field(u"员工姓名"_s))->setText(u"王五"_s);
+    OptionalDateEdit *birth = dateField(editor, u"出生日期"_s);
+    birth->lineEdit()->setText(u"1990-13-01"_s);
+
+    click(&editor, u"确定"_s);
+    EXPECT_EQ(s.boxes.shown.last(),
+              u"error:出生日期不正确，请按“1990-05-06”的格式输入日期，不详可留空"_s);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), birth->lineEdit());
+    EXPECT_EQ(s.db().scalar(u"SELECT COUNT(*) FROM BASE_YG"_s).toInt(), 0);
+
+    birth->lineEdit()->setText(u"1990-12-01"_s);
+    click(&editor, u"确定"_s);
+    EXPECT_EQ(s.boxes.shown.last(), u"info:操作成功"_s);
+    EXPECT_EQ(s.db().scalar(u"SELECT YDATE FROM BASE_YG"_s).toString(), u"1990-12-01 00:00:00"_s);
+}
+
+TEST(TEmployeeInfoForm, EveryDateIsOptionalAndItsCalendarOpensNearTheDate)
+{
+    StaffShop s;
+    TEmployeeInfoForm editor(s.ctx, true);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    // A new record: joining today, the contract for a year, no birth date.
+    EXPECT_EQ(dateField(editor, u"出生日期"_s)->date(), std::nullopt);
+    EXPECT_EQ(dateField(editor, u"入职日期"_s)->lineEdit()->text(), u"2026-12-11"_s);
+    EXPECT_EQ(dateField(editor, u"合同到期"_s)->lineEdit()->text(), u"2027-12-11"_s);
+
+    // The empty birth date opens thirty years back; an empty working date
+    // opens at today's month.
+    struct Case
+    {
+        QString label;
+        int year;
+        int month;
+    };
+    dateField(editor, u"合同到期"_s)->setDate(std::nullopt);
+    for (const Case &c : {Case{u"出生日期"_s, 1996, 12}, Case{u"合同到期"_s, 2026, 12},
+                          Case{u"入职日期"_s, 2026, 12}}) {
+        OptionalDateEdit *d = dateField(editor, c.label);
+        d->showCalendar();
+        EXPECT_EQ(d->calendar()->yearShown(), c.year) << c.label.toStdString();
+        EXPECT_EQ(d->calendar()->monthShown(), c.month) << c.label.toStdString();
+        d->calendar()->window()->hide();
+    }
+
+    // The working dates may be left empty too.
+    qobject_cast<QLineEdit *>(editor.field(u"员工姓名"_s))->setText(u"王五"_s);
+    dateField(editor, u"入职日期"_s)->setDate(std::nullopt);
+    click(&editor, u"确定"_s);
+    EXPECT_EQ(s.boxes.shown.last(), u"info:操作成功"_s);
+    const Record row = s.db().row(u"SELECT YRDATE, YHDQDATE, YLDATE FROM BASE_YG"_s);
+    EXPECT_TRUE(row.value(u"YRDATE"_s).isNull());
+    EXPECT_TRUE(row.value(u"YHDQDATE"_s).isNull());
+    EXPECT_TRUE(row.value(u"YLDATE"_s).isNull());
 }
 
 TEST(TDeptInfoSetForm, AddNameFunctionAndUnnamedRowRefused)
