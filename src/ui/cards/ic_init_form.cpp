@@ -66,6 +66,8 @@ TICQCForm::TICQCForm(UiContext &ctx, CardReader &reader, QWidget *parent)
     contentLayout()->addLayout(form);
     contentLayout()->addStretch();
     contentLayout()->addLayout(buttons);
+    // The fields only show the card: the keyboard starts on the first thing to do.
+    (m_readButton->isEnabled() ? m_readButton : quit)->setFocus();
 }
 
 void TICQCForm::showTexts(const CardTexts &texts)
