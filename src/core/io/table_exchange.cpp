@@ -304,8 +304,8 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
     // The header row, and which kind column each sheet column feeds.
     qsizetype headerAt = 0;
     auto rowIsBlank = [](const SheetRow &r) {
-        for (const SheetCell &c : r.cells) {
-            if (!c.isBlank())
+        for (const auto &c : r.cells) {
+            if (!c.second.isBlank())
                 return false;
         }
         return true;
@@ -315,8 +315,8 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
     QVector<int> sheetColumnOf(kind.columns.size(), -1);
     if (headerAt < sheet.rows.size()) {
         const SheetRow &header = sheet.rows.at(headerAt);
-        for (int sc = 0; sc < header.cells.size(); ++sc) {
-            const QString text = normalisedHeader(ExchangeCellText(header.cells.at(sc)));
+        for (const auto &[sc, headerCell] : header.cells) {
+            const QString text = normalisedHeader(ExchangeCellText(headerCell));
             if (text.isEmpty())
                 continue;
             for (int kc = 0; kc < kind.columns.size(); ++kc) {
