@@ -46,11 +46,10 @@ bool WriteDeeplyNestedXlsx(const QString &path, int levels)
 
 bool WriteFarColumnXlsx(const QString &path, const QString &column, int rows)
 {
+    // Rows without numbers follow one another, and a reference's letters give
+    // the column: every row is the same text, which packs to almost nothing.
     QByteArray sheet = "<worksheet><sheetData>";
-    for (int r = 1; r <= rows; ++r) {
-        const QByteArray n = QByteArray::number(r);
-        sheet += "<row r=\"" + n + "\"><c r=\"" + column.toLatin1() + n + "\"><v>1</v></c></row>";
-    }
+    sheet += ("<row><c r=\"" + column.toLatin1() + "1\"><v>1</v></c></row>").repeated(rows);
     sheet += "</sheetData></worksheet>";
     return writeBook(path, sheet);
 }
