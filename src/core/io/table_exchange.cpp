@@ -292,8 +292,13 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
     }
 }
 
+QString ImportCancelledMessage()
+{
+    return u"导入已取消，没有导入任何数据"_s;
+}
+
 Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const QString &path,
-                                 const ExchangeProgress &progress)
+                                 const ExchangeProgress &progress, const ExchangeCancel &cancelled)
 {
     using R = Result<ImportCounts>;
     Result<SheetData> read = ReadSpreadsheetSheet(path, kind.sheet);
@@ -391,6 +396,9 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
             const SheetRow &row = sheet.rows.at(r);
             if (progress)
                 progress(++done, total);
+            // The transaction rolls back what this import added so far.
+            if (cancelled && cancelled())
+                return R::refuse(ImportCancelledMessage());
             bool anyValue = false;
             for (int kc : std::as_const(insertIndexes))
                 anyValue = anyValue || !cellOf(row, kc).isBlank();

@@ -783,6 +783,32 @@ TEST(TableExchange, RefusesAFileItCannotUseAndWritesNothing)
     }
 }
 
+// Cancelling midway takes back the rows already added: nothing is written.
+TEST(TableExchange, ACancelledImportWritesNothing)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    addServiceItem(db, u"L1"_s, u"洗发"_s, 30);
+    const QStringList before = wholeTable(db, u"BASE_FW"_s);
+    QTemporaryDir dir;
+    const QString path = writeWorkbook(dir, Format::XlsxShared,
+                                       {{u"sheet2"_s,
+                                         {{u"编码"_s, u"名称"_s},
+                                          {u"A1"_s, u"一"_s},
+                                          {u"A2"_s, u"二"_s},
+                                          {u"A3"_s, u"三"_s},
+                                          {u"A4"_s, u"四"_s}}}});
+    int lastDone = 0;
+    const Result<ImportCounts> r = ImportTable(
+        db, ServiceItemExchange(), path, [&lastDone](int done, int) { lastDone = done; },
+        [&lastDone] { return lastDone >= 3; });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message, ImportCancelledMessage());
+    EXPECT_EQ(lastDone, 3) << "went on after the cancel";
+    EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
 TEST(TableExchange, MatchesHeadersTypedWithHalfWidthBracketsOrSpaces)
 {
     TempShop shop;
