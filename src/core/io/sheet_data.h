@@ -101,6 +101,7 @@ struct SheetData
 struct SheetLimits
 {
     // The formats' own grid.
+    static constexpr int XlsxRows = 1048576;
     static constexpr int XlsxColumns = 16384;
     static constexpr int XlsRows = 65536;
     static constexpr int XlsColumns = 256;

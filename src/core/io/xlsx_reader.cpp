@@ -284,6 +284,9 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
         rowNumber = rowAttr.isEmpty() ? rowNumber + 1 : rowAttr.toInt();
         if (rowNumber <= 0)
             throw Broken{ctx.part + u"：行号"_s + rowAttr.toString()};
+        // Also keeps the count of rows without a number from overflowing.
+        if (rowNumber > SheetLimits::XlsxRows)
+            throw TooLarge{SheetMessages::tooLarge(u"超过%1行"_s.arg(SheetLimits::XlsxRows))};
         SheetRow row;
         row.number = rowNumber;
         int column = -1;

@@ -319,6 +319,23 @@ TEST(SpreadsheetReader, RefusesHostileFilesQuicklyNamingTheLimit)
                [](const QString &p) { return test::WriteFarColumnXlsx(p, u"ZZZ"_s, 50000); }),
          {},
          u"Excel文件过大，无法读取（超过16384列）"_s},
+        {"a row beyond the format's last",
+         built(u"row.xlsx"_s,
+               [](const QString &p) {
+                   return test::WriteZipFixture(
+                       p, {{u"xl/workbook.xml"_s,
+                            "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                            "2006/relationships\"><sheets><sheet name=\"sheet2\" "
+                            "r:id=\"rId1\"/></sheets></workbook>"},
+                           {u"xl/_rels/workbook.xml.rels"_s,
+                            "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                            "Target=\"worksheets/s.xml\"/></Relationships>"},
+                           {u"xl/worksheets/s.xml"_s,
+                            "<worksheet><sheetData><row r=\"2147483647\"/><row/>"
+                            "</sheetData></worksheet>"}});
+               }),
+         {},
+         u"Excel文件过大，无法读取（超过1048576行）"_s},
         {"sheet unpacking past the limit",
          built(u"bomb.xlsx"_s,
                [](const QString &p) { return test::WriteZipBombXlsx(p, 3 * 1024 * 1024); }),
