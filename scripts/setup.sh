@@ -22,6 +22,11 @@ PACKAGES=(
   unicode-data libbz2-dev
   fonts-noto-cjk poppler-utils
 )
+# The fuzz targets are built with clang and its libFuzzer runtime; nothing
+# else needs them.
+if [[ "${VELORA_CMAKE_ARGS:-}" == *VELORA_BUILD_FUZZ=ON* ]]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -78,12 +78,31 @@ const QString kPackageRels = u"http://schemas.openxmlformats.org/package/2006/re
 
 } // namespace
 
-bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>> &entries,
+                     bool deflated)
 {
     QByteArray zip;
     QByteArray dir;
     for (const auto &[name, data] : entries) {
         const QByteArray rawName = name.toUtf8();
+        QByteArray packed = data;
+        if (deflated) {
+            z_stream zs{};
+            if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9,
+                             Z_DEFAULT_STRATEGY) != Z_OK)
+                return false;
+            packed.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+            zs.avail_in = uInt(data.size());
+            zs.next_out = reinterpret_cast<Bytef *>(packed.data());
+            zs.avail_out = uInt(packed.size());
+            const int rc = deflate(&zs, Z_FINISH);
+            packed.resize(qsizetype(zs.total_out));
+            deflateEnd(&zs);
+            if (rc != Z_STREAM_END)
+                return false;
+        }
+        const quint32 method = deflated ? 8 : 0;
         const quint32 crc =
             quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
                           uInt(data.size())));
@@ -91,25 +110,25 @@ bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>
         put32(zip, 0x04034b50);
         put16(zip, 20);     // version needed
         put16(zip, 0x0800); // UTF-8 names
-        put16(zip, 0);      // stored
-        put16(zip, 0);      // time
-        put16(zip, 0x21);   // date: 1980-01-01
+        put16(zip, method);
+        put16(zip, 0);    // time
+        put16(zip, 0x21); // date: 1980-01-01
         put32(zip, crc);
-        put32(zip, quint32(data.size()));
+        put32(zip, quint32(packed.size()));
         put32(zip, quint32(data.size()));
         put16(zip, quint32(rawName.size()));
         put16(zip, 0);
-        zip.append(rawName).append(data);
+        zip.append(rawName).append(packed);
 
         put32(dir, 0x02014b50);
         put16(dir, 20); // made by
         put16(dir, 20); // needed
         put16(dir, 0x0800);
-        put16(dir, 0);
+        put16(dir, method);
         put16(dir, 0);
         put16(dir, 0x21);
         put32(dir, crc);
-        put32(dir, quint32(data.size()));
+        put32(dir, quint32(packed.size()));
         put32(dir, quint32(data.size()));
         put16(dir, quint32(rawName.size()));
         put16(dir, 0); // extra
@@ -343,13 +362,13 @@ QByteArray sheetStream(const FixtureSheet &sheet, const QStringList &sst)
 {
     QByteArray s;
     record(s, 0x0809, bof(0x0010));
-    int lastRow = int(sheet.rows.size());
+    const quint32 lastRow = sheet.claimedRows ? sheet.claimedRows : quint32(sheet.rows.size());
     int lastCol = 0;
     for (const QVariantList &row : sheet.rows)
         lastCol = qMax(lastCol, int(row.size()));
     QByteArray dim;
     put32(dim, 0);
-    put32(dim, quint32(lastRow));
+    put32(dim, lastRow);
     put16(dim, 0);
     put16(dim, quint32(lastCol));
     put16(dim, 0);

@@ -15,10 +15,14 @@ struct FixtureSheet
 {
     QString name;
     QList<QVariantList> rows;
+    // .xls only: the row count the sheet's dimensions claim (0: the real one).
+    quint32 claimedRows = 0;
 };
 
-// A zip package of stored (uncompressed) entries, in the given order.
-bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
+// A zip package of the entries in the given order, stored (uncompressed) or
+// deflated.
+bool WriteZipFixture(const QString &path, const QList<QPair<QString, QByteArray>> &entries,
+                     bool deflated = false);
 
 // An .xlsx workbook laid out as spreadsheet programs save it: package and
 // workbook relationships, a date style, and strings either shared (every

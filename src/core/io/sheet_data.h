@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPair>
 #include <QString>
 #include <QVector>
+
+#include <algorithm>
 
 namespace velora {
 
@@ -52,16 +55,37 @@ struct SheetCell
     }
 };
 
-// One worksheet row: its 1-based number in the sheet and its cells from
-// column A on (missing cells at the end are left out).
+// One worksheet row: its 1-based number in the sheet and the cells that hold
+// something, by zero-based column from left to right. Kept sparse: a single
+// note far to the right must not cost a cell for every column before it.
 struct SheetRow
 {
     int number = 0;
-    QVector<SheetCell> cells;
+    QVector<QPair<int, SheetCell>> cells;
 
     SheetCell cell(int column) const
     {
-        return column < cells.size() ? cells.at(column) : SheetCell();
+        const auto it =
+            std::lower_bound(cells.cbegin(), cells.cend(), column,
+                             [](const QPair<int, SheetCell> &c, int col) { return c.first < col; });
+        return it != cells.cend() && it->first == column ? it->second : SheetCell();
+    }
+
+    // Sets the cell of a column; files list cells left to right, so this
+    // usually appends.
+    void setCell(int column, SheetCell value)
+    {
+        if (cells.isEmpty() || cells.constLast().first < column) {
+            cells.append({column, std::move(value)});
+            return;
+        }
+        const auto it =
+            std::lower_bound(cells.begin(), cells.end(), column,
+                             [](const QPair<int, SheetCell> &c, int col) { return c.first < col; });
+        if (it != cells.end() && it->first == column)
+            it->second = std::move(value);
+        else
+            cells.insert(it, {column, std::move(value)});
     }
 };
 
@@ -70,6 +94,20 @@ struct SheetData
 {
     QString name;
     QVector<SheetRow> rows;
+};
+
+// What a workbook may hold before it is refused: far above any real shop's
+// sheet, far below what would exhaust the memory of the desk computer.
+struct SheetLimits
+{
+    // The formats' own grid.
+    static constexpr int XlsxRows = 1048576;
+    static constexpr int XlsxColumns = 16384;
+    static constexpr int XlsRows = 65536;
+    static constexpr int XlsColumns = 256;
+
+    qint64 maxUnpackedBytes = qint64(200) * 1024 * 1024; // all parts of an .xlsx, unpacked
+    qint64 maxCells = 5000000;                           // cells holding something
 };
 
 // Why a workbook could not be read, in the words every reader uses.
@@ -90,6 +128,14 @@ inline QString damaged(const QString &detail)
 inline QString passwordProtected()
 {
     return QStringLiteral("Excel文件设置了密码保护，无法读取");
+}
+inline QString tooLarge(const QString &limit)
+{
+    return QStringLiteral("Excel文件过大，无法读取（%1）").arg(limit);
+}
+inline QString tooManyCells(qint64 limit)
+{
+    return tooLarge(QStringLiteral("超过%1个单元格").arg(limit));
 }
 inline QString noSheet(const QString &sheetName)
 {

@@ -7,7 +7,8 @@
 
 namespace velora {
 
-Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheetName)
+Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheetName,
+                                       const SheetLimits &limits)
 {
     QByteArray magic;
     {
@@ -20,9 +21,9 @@ Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheet
     static const QByteArray zip("PK\x03\x04", 4);
     static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (magic.startsWith(zip))
-        return ReadXlsxSheet(path, sheetName);
+        return ReadXlsxSheet(path, sheetName, limits);
     if (magic == compound)
-        return ReadXlsSheet(path, sheetName);
+        return ReadXlsSheet(path, sheetName, limits);
     return Result<SheetData>::refuse(SheetMessages::notWorkbook());
 }
 

@@ -11,7 +11,8 @@ namespace velora {
 // either format. The format is told by the file's content, not its name, so
 // an old workbook saved under the other extension still opens. Refused with
 // a message for the user when the file cannot be opened, is no workbook, is
-// damaged or protected, or has no such sheet.
-Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheetName);
+// damaged or protected, has no such sheet, or holds more than `limits`.
+Result<SheetData> ReadSpreadsheetSheet(const QString &path, const QString &sheetName,
+                                       const SheetLimits &limits = {});
 
 } // namespace velora

@@ -292,8 +292,13 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
     }
 }
 
+QString ImportCancelledMessage()
+{
+    return u"导入已取消，没有导入任何数据"_s;
+}
+
 Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const QString &path,
-                                 const ExchangeProgress &progress)
+                                 const ExchangeProgress &progress, const ExchangeCancel &cancelled)
 {
     using R = Result<ImportCounts>;
     Result<SheetData> read = ReadSpreadsheetSheet(path, kind.sheet);
@@ -304,8 +309,8 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
     // The header row, and which kind column each sheet column feeds.
     qsizetype headerAt = 0;
     auto rowIsBlank = [](const SheetRow &r) {
-        for (const SheetCell &c : r.cells) {
-            if (!c.isBlank())
+        for (const auto &c : r.cells) {
+            if (!c.second.isBlank())
                 return false;
         }
         return true;
@@ -315,8 +320,8 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
     QVector<int> sheetColumnOf(kind.columns.size(), -1);
     if (headerAt < sheet.rows.size()) {
         const SheetRow &header = sheet.rows.at(headerAt);
-        for (int sc = 0; sc < header.cells.size(); ++sc) {
-            const QString text = normalisedHeader(ExchangeCellText(header.cells.at(sc)));
+        for (const auto &[sc, headerCell] : header.cells) {
+            const QString text = normalisedHeader(ExchangeCellText(headerCell));
             if (text.isEmpty())
                 continue;
             for (int kc = 0; kc < kind.columns.size(); ++kc) {
@@ -391,6 +396,9 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
             const SheetRow &row = sheet.rows.at(r);
             if (progress)
                 progress(++done, total);
+            // The transaction rolls back what this import added so far.
+            if (cancelled && cancelled())
+                return R::refuse(ImportCancelledMessage());
             bool anyValue = false;
             for (int kc : std::as_const(insertIndexes))
                 anyValue = anyValue || !cellOf(row, kc).isBlank();

@@ -14,6 +14,8 @@ class Database;
 
 // Rows handled so far out of all there are; called once per row.
 using ExchangeProgress = std::function<void(int done, int total)>;
+// Asked after each row: true stops the work.
+using ExchangeCancel = std::function<bool()>;
 
 struct ImportCounts
 {
@@ -52,9 +54,14 @@ Result<int> ExportTable(Database &db, const ExchangeKind &kind, const QString &p
 // - a row with a commission amount but no method gets a fixed commission
 //   (see ExchangeKind::commissionAmountColumn).
 // A refusal (unreadable file, no such sheet, no key header, a bad value, a
-// failed write) leaves the table as it was.
+// failed write) leaves the table as it was; so does a cancel, refused with
+// ImportCancelledMessage().
 Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const QString &path,
-                                 const ExchangeProgress &progress = {});
+                                 const ExchangeProgress &progress = {},
+                                 const ExchangeCancel &cancelled = {});
+
+// "导入已取消，没有导入任何数据"
+QString ImportCancelledMessage();
 
 // The text a cell gives a text column: integral numbers without decimals
 // ("1001", not "1001.0"), others with up to 15 significant digits, booleans

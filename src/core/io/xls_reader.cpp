@@ -65,7 +65,8 @@ SheetCell toCell(const FreeXL_CellValue &v)
 
 } // namespace
 
-Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName)
+Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName,
+                               const SheetLimits &limits)
 {
     {
         QFile probe(path);
@@ -114,8 +115,17 @@ Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName)
         rc = freexl_worksheet_dimensions(book.get(), &rows, &columns);
     if (rc != FREEXL_OK)
         return Result<SheetData>::refuse(SheetMessages::damaged(freeXlError(rc)));
+    // The dimensions are what the file claims; the cells are read one by one
+    // over them, so a forged claim must not decide how long that takes.
+    if (rows > unsigned(SheetLimits::XlsRows))
+        return Result<SheetData>::refuse(
+            SheetMessages::tooLarge(u"超过%1行"_s.arg(SheetLimits::XlsRows)));
+    if (columns > SheetLimits::XlsColumns)
+        return Result<SheetData>::refuse(
+            SheetMessages::tooLarge(u"超过%1列"_s.arg(SheetLimits::XlsColumns)));
 
     SheetData sheet;
+    qint64 cellCount = 0;
     sheet.name = foundName;
     for (unsigned int r = 0; r < rows; ++r) {
         SheetRow row;
@@ -128,9 +138,9 @@ Result<SheetData> ReadXlsSheet(const QString &path, const QString &sheetName)
             SheetCell cell = toCell(value);
             if (cell.kind == SheetCell::Kind::Empty)
                 continue;
-            if (row.cells.size() <= c)
-                row.cells.resize(c + 1);
-            row.cells[c] = std::move(cell);
+            if (++cellCount > limits.maxCells)
+                return Result<SheetData>::refuse(SheetMessages::tooManyCells(limits.maxCells));
+            row.setCell(c, std::move(cell));
         }
         if (!row.cells.isEmpty())
             sheet.rows << std::move(row);

@@ -44,6 +44,16 @@ struct Broken
     QString detail;
 };
 
+// Thrown inside this file only: the workbook holds more than the limits allow.
+struct TooLarge
+{
+    QString message;
+};
+
+// Rich-text runs of real workbooks do not nest at all; a few levels are
+// tolerated, hundreds of thousands are a file built to exhaust the reader.
+constexpr int kMaxRunNesting = 32;
+
 void check(const QXmlStreamReader &xml, const QString &part)
 {
     if (xml.hasError())
@@ -71,31 +81,47 @@ QHash<QString, Relationship> readRelationships(const QByteArray &data, const QSt
 }
 
 // Text of a shared string item or an inline string: plain <t>, or the <t> of
-// each rich-text run; phonetic guides are not part of the value.
-QString readRichText(QXmlStreamReader &xml)
+// each rich-text run; phonetic guides are not part of the value. Runs are
+// walked with a depth count, not by recursion, so that no file can exhaust
+// the stack.
+QString readRichText(QXmlStreamReader &xml, const QString &part)
 {
     QString text;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"t")
+    int depth = 0; // runs open inside the item
+    for (;;) {
+        if (!xml.readNextStartElement()) {
+            // The end of the innermost open element, or an error.
+            if (xml.hasError() || depth == 0)
+                break;
+            --depth;
+            continue;
+        }
+        if (xml.name() == u"t") {
             text += xml.readElementText();
-        else if (xml.name() == u"r")
-            text += readRichText(xml);
-        else
+        } else if (xml.name() == u"r") {
+            if (++depth > kMaxRunNesting)
+                throw Broken{part + u"：文本嵌套超过%1层"_s.arg(kMaxRunNesting)};
+        } else {
             xml.skipCurrentElement();
+        }
     }
     return text;
 }
 
-QVector<QString> readSharedStrings(const QByteArray &data, const QString &part)
+QVector<QString> readSharedStrings(const QByteArray &data, const QString &part, qint64 maxCells)
 {
     QVector<QString> out;
     QXmlStreamReader xml(data);
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
-            if (xml.name() == u"si")
-                out << readRichText(xml);
-            else
+            if (xml.name() == u"si") {
+                // More strings than cells could ever use is no real table.
+                if (out.size() >= maxCells)
+                    throw TooLarge{SheetMessages::tooManyCells(maxCells)};
+                out << readRichText(xml, part);
+            } else {
                 xml.skipCurrentElement();
+            }
         }
     }
     check(xml, part);
@@ -206,6 +232,7 @@ struct SheetContext
     const QVector<bool> &dateStyles;
     bool epoch1904 = false;
     QString part;
+    qint64 maxCells = 0;
 };
 
 SheetCell makeCell(const SheetContext &ctx, QStringView type, int style, const QString &value,
@@ -247,6 +274,7 @@ SheetCell makeCell(const SheetContext &ctx, QStringView type, int style, const Q
 void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sheet)
 {
     int rowNumber = 0;
+    qint64 cellCount = 0;
     while (xml.readNextStartElement()) {
         if (xml.name() != u"row") {
             xml.skipCurrentElement();
@@ -256,6 +284,9 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
         rowNumber = rowAttr.isEmpty() ? rowNumber + 1 : rowAttr.toInt();
         if (rowNumber <= 0)
             throw Broken{ctx.part + u"：行号"_s + rowAttr.toString()};
+        // Also keeps the count of rows without a number from overflowing.
+        if (rowNumber > SheetLimits::XlsxRows)
+            throw TooLarge{SheetMessages::tooLarge(u"超过%1行"_s.arg(SheetLimits::XlsxRows))};
         SheetRow row;
         row.number = rowNumber;
         int column = -1;
@@ -270,6 +301,9 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
             column = ref.isEmpty() ? column + 1 : columnOf(ref);
             if (column < 0)
                 throw Broken{ctx.part + u"：单元格"_s + ref.toString()};
+            if (column >= SheetLimits::XlsxColumns)
+                throw TooLarge{
+                    SheetMessages::tooLarge(u"超过%1列"_s.arg(SheetLimits::XlsxColumns))};
             const QString type = a.value(u"t"_s).toString();
             const int style = a.hasAttribute(u"s"_s) ? a.value(u"s"_s).toInt() : 0;
             QString value;
@@ -279,7 +313,7 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
                 if (xml.name() == u"v") {
                     value = xml.readElementText();
                 } else if (xml.name() == u"is") {
-                    inlineText = readRichText(xml);
+                    inlineText = readRichText(xml, ctx.part);
                     hasInline = true;
                 } else {
                     xml.skipCurrentElement();
@@ -288,9 +322,9 @@ void readSheetData(QXmlStreamReader &xml, const SheetContext &ctx, SheetData &sh
             SheetCell cell = makeCell(ctx, type, style, value, inlineText, hasInline);
             if (cell.kind == SheetCell::Kind::Empty)
                 continue;
-            if (row.cells.size() <= column)
-                row.cells.resize(column + 1);
-            row.cells[column] = std::move(cell);
+            if (++cellCount > ctx.maxCells)
+                throw TooLarge{SheetMessages::tooManyCells(ctx.maxCells)};
+            row.setCell(column, std::move(cell));
             any = true;
         }
         if (any)
@@ -314,21 +348,24 @@ SheetData readWorksheet(const QByteArray &data, const SheetContext &ctx)
     return sheet;
 }
 
-QByteArray readPart(ZipReader &zip, const QString &part)
+QByteArray readPart(ZipReader &zip, qint64 maxUnpacked, const QString &part)
 {
     Result<QByteArray> data = zip.read(part);
+    if (!data && zip.overLimit())
+        throw TooLarge{
+            SheetMessages::tooLarge(u"解压后超过%1 MB"_s.arg(maxUnpacked / (1024 * 1024)))};
     if (!data)
         throw Broken{data.message};
     return *data;
 }
 
-Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
+Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName, const SheetLimits &limits)
 {
     // The package says where its workbook is; the usual place otherwise.
     QString workbookPart = u"xl/workbook.xml"_s;
     if (zip.contains(u"_rels/.rels"_s)) {
-        const auto rels =
-            readRelationships(readPart(zip, u"_rels/.rels"_s), u"_rels/.rels"_s, QString());
+        const auto rels = readRelationships(
+            readPart(zip, limits.maxUnpackedBytes, u"_rels/.rels"_s), u"_rels/.rels"_s, QString());
         for (const Relationship &r : rels) {
             if (r.type.endsWith(u"/officeDocument"_s)) {
                 workbookPart = r.target;
@@ -343,7 +380,7 @@ Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
     QString foundName;
     bool epoch1904 = false;
     {
-        QXmlStreamReader xml(readPart(zip, workbookPart));
+        QXmlStreamReader xml(readPart(zip, limits.maxUnpackedBytes, workbookPart));
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -372,7 +409,8 @@ Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
     const QString relsPart = relsPartOf(workbookPart);
     if (!zip.contains(relsPart))
         throw Broken{relsPart};
-    const auto rels = readRelationships(readPart(zip, relsPart), relsPart, workbookPart);
+    const auto rels =
+        readRelationships(readPart(zip, limits.maxUnpackedBytes, relsPart), relsPart, workbookPart);
     const auto sheetRel = rels.constFind(sheetRelId);
     if (sheetRel == rels.cend())
         throw Broken{workbookPart + u"："_s + sheetRelId};
@@ -381,13 +419,14 @@ Result<SheetData> readWorkbook(ZipReader &zip, const QString &sheetName)
     QVector<bool> dateStyles;
     for (const Relationship &r : rels) {
         if (r.type.endsWith(u"/sharedStrings"_s) && zip.contains(r.target))
-            sharedStrings = readSharedStrings(readPart(zip, r.target), r.target);
+            sharedStrings = readSharedStrings(readPart(zip, limits.maxUnpackedBytes, r.target),
+                                              r.target, limits.maxCells);
         else if (r.type.endsWith(u"/styles"_s) && zip.contains(r.target))
-            dateStyles = readDateStyles(readPart(zip, r.target), r.target);
+            dateStyles = readDateStyles(readPart(zip, limits.maxUnpackedBytes, r.target), r.target);
     }
 
-    const SheetContext ctx{sharedStrings, dateStyles, epoch1904, sheetRel->target};
-    SheetData sheet = readWorksheet(readPart(zip, sheetRel->target), ctx);
+    const SheetContext ctx{sharedStrings, dateStyles, epoch1904, sheetRel->target, limits.maxCells};
+    SheetData sheet = readWorksheet(readPart(zip, limits.maxUnpackedBytes, sheetRel->target), ctx);
     sheet.name = foundName;
     return Result<SheetData>::success(std::move(sheet));
 }
@@ -411,9 +450,10 @@ QDateTime SpreadsheetSerialToDateTime(double serial, bool epoch1904)
     return QDateTime(base.addDays(days), QTime(0, 0).addSecs(seconds));
 }
 
-Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName)
+Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName,
+                                const SheetLimits &limits)
 {
-    ZipReader zip(path);
+    ZipReader zip(path, limits.maxUnpackedBytes);
     const Result<void> opened = zip.open();
     if (!opened) {
         if (!QFileInfo(path).isReadable())
@@ -421,9 +461,11 @@ Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName)
         return Result<SheetData>::refuse(SheetMessages::notWorkbook());
     }
     try {
-        return readWorkbook(zip, sheetName);
+        return readWorkbook(zip, sheetName, limits);
     } catch (const Broken &b) {
         return Result<SheetData>::refuse(SheetMessages::damaged(b.detail));
+    } catch (const TooLarge &t) {
+        return Result<SheetData>::refuse(t.message);
     }
 }
 

@@ -13,7 +13,9 @@ namespace velora {
 // name. Shared strings, inline strings and rich text become text, numbers the
 // workbook formats as dates or times become date-times, booleans and formula
 // results keep their cached value; error values read as empty cells.
-Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName);
+// A workbook beyond the limits is refused with a message naming the limit.
+Result<SheetData> ReadXlsxSheet(const QString &path, const QString &sheetName,
+                                const SheetLimits &limits = {});
 
 // The date and time of a spreadsheet serial number (days since the epoch of
 // the workbook, the fraction being the time of day, to the second).

@@ -15,8 +15,8 @@ constexpr quint32 kZip64EndLocator = 0x07064b50;
 constexpr quint32 kZip64End = 0x06064b50;
 constexpr qint64 kEndRecordSize = 22;
 constexpr qint64 kMaxComment = 0xFFFF;
-// No worksheet part of a real workbook comes near this; a larger claim is a
-// damaged or hostile file, not something to allocate.
+// No part of a real workbook comes near this packed; a larger claim is a
+// damaged or hostile file, not something to read.
 constexpr quint64 kMaxEntrySize = quint64(1) << 30;
 
 quint64 le(const QByteArray &b, qsizetype at, int bytes)
@@ -36,7 +36,10 @@ Result<void> damaged()
 
 } // namespace
 
-ZipReader::ZipReader(const QString &path) : m_file(path) {}
+ZipReader::ZipReader(const QString &path, qint64 maxUnpackedBytes)
+    : m_file(path), m_maxUnpacked(maxUnpackedBytes)
+{
+}
 
 Result<void> ZipReader::open()
 {
@@ -158,8 +161,15 @@ Result<QByteArray> ZipReader::read(const QString &name)
         return Result<QByteArray>::refuse(u"“%1”已加密"_s.arg(name));
     if (e.method != 0 && e.method != 8)
         return Result<QByteArray>::refuse(u"“%1”的压缩方式不受支持"_s.arg(name));
-    if (e.size > kMaxEntrySize || e.compressedSize > kMaxEntrySize)
+    if (e.compressedSize > kMaxEntrySize)
         return Result<QByteArray>::refuse(u"“%1”过大"_s.arg(name));
+    // Inflating never produces more than the size the entry declares (a
+    // stream that wants to is refused as damaged), so the declared size is
+    // what counts against the limit, before anything is allocated.
+    m_overLimit = e.size > quint64(m_maxUnpacked - m_unpacked);
+    if (m_overLimit)
+        return Result<QByteArray>::refuse(u"“%1”过大"_s.arg(name));
+    m_unpacked += qint64(e.size);
 
     // The local header repeats name and extra field with lengths of its own.
     if (!m_file.seek(qint64(e.localHeaderOffset)))

@@ -19,7 +19,9 @@ namespace velora {
 class ZipReader
 {
 public:
-    explicit ZipReader(const QString &path);
+    // `maxUnpackedBytes` bounds what all reads together may unpack: a small
+    // archive can claim gigabytes.
+    explicit ZipReader(const QString &path, qint64 maxUnpackedBytes);
 
     // Opens the file and reads its central directory. Refused with the reason
     // when the file cannot be opened or is not a zip package.
@@ -28,8 +30,11 @@ public:
     QStringList entryNames() const;
     // Entry names in a package compare without regard to case.
     bool contains(const QString &name) const;
-    // The whole uncompressed content of one entry.
+    // The whole uncompressed content of one entry. Refused without
+    // unpacking when it would take the reads past the limit (see overLimit).
     Result<QByteArray> read(const QString &name);
+    // Whether the last refused read was refused for the limit.
+    bool overLimit() const { return m_overLimit; }
 
 private:
     struct Entry
@@ -48,6 +53,9 @@ private:
     QFile m_file;
     QHash<QString, Entry> m_entries; // by lower-case name
     QStringList m_names;
+    qint64 m_maxUnpacked = 0;
+    qint64 m_unpacked = 0;
+    bool m_overLimit = false;
 };
 
 } // namespace velora

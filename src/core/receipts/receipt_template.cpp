@@ -65,10 +65,12 @@ public:
     }
 
     // A number that may be missing (the default stays); negative is refused
-    // unless allowed.
+    // unless allowed. No paper, margin or font is a metre large: beyond that
+    // a length would overflow the layout's arithmetic, so it is refused here.
     bool number(const QJsonObject &o, const QString &key, double *out, const QString &where,
                 bool allowNegative = false)
     {
+        constexpr double kMaxLength = 1000;
         const QJsonValue v = o.value(key);
         if (v.isUndefined() || v.isNull())
             return true;
@@ -76,6 +78,10 @@ public:
             return fail(where, u"“%1”应为数字"_s.arg(key));
         if (!allowNegative && v.toDouble() < 0)
             return fail(where, u"“%1”不能小于0"_s.arg(key));
+        if (!(v.toDouble() >= -kMaxLength))
+            return fail(where, u"“%1”不能小于-%2"_s.arg(key).arg(kMaxLength));
+        if (!(v.toDouble() <= kMaxLength))
+            return fail(where, u"“%1”不能大于%2"_s.arg(key).arg(kMaxLength));
         *out = v.toDouble();
         return true;
     }

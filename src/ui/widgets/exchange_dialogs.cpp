@@ -85,8 +85,14 @@ bool ImportKind(UiContext &ctx, const ExchangeKind &kind, QWidget *parent)
     Result<ImportCounts> counts = Result<ImportCounts>::refuse({});
     {
         BusyCursor busy;
-        const std::unique_ptr<ProgressWindow> progress = ShowProgress(0, parent);
-        counts = ImportTable(ctx.db, kind, path, progressOf(*progress));
+        const std::unique_ptr<ProgressWindow> progress = ShowCancellableProgress(0, parent);
+        ProgressWindow *window = progress.get();
+        counts = ImportTable(ctx.db, kind, path, progressOf(*progress),
+                             [window] { return window->cancelled(); });
+    }
+    if (!counts && counts.message == ImportCancelledMessage()) {
+        MessageBox::info(parent, counts.message);
+        return false;
     }
     if (!counts) {
         MessageBox::error(parent, u"导入失败：%1\n没有导入任何数据。"_s.arg(counts.message));

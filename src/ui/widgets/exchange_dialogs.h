@@ -22,8 +22,9 @@ bool ExportKind(UiContext &ctx, const ExchangeKind &kind, const QString &baseNam
                 QWidget *parent = nullptr);
 
 // "导入" of a list window: an open dialog ("EXCEL格式(*.xls *.xlsx)"), progress
-// while the rows are added, then "导入成功，新增N条，跳过M条" (see ImportMessage),
-// or the reason the file was refused (nothing is imported then).
+// with "取消" while the rows are added, then "导入成功，新增N条，跳过M条" (see
+// ImportMessage), or the reason the file was refused, or that the import was
+// cancelled (nothing is imported then).
 // True when the import ran (the list should be reloaded), false otherwise.
 bool ImportKind(UiContext &ctx, const ExchangeKind &kind, QWidget *parent = nullptr);
 

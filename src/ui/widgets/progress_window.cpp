@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
 
@@ -20,6 +24,29 @@ ProgressWindow::ProgressWindow(int maximum, QWidget *parent)
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         move(screen->geometry().center() - rect().center());
+}
+
+void ProgressWindow::setCancellable()
+{
+    if (m_cancel)
+        return;
+    setFixedSize(260, 60);
+    m_cancel = new QPushButton(u"取消"_s, this);
+    m_cancel->setAccessibleName(u"取消"_s);
+    m_cancel->setGeometry(95, 30, 70, 25);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    setWindowModality(Qt::ApplicationModal);
+    if (QScreen *screen = this->screen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_cancel && event->key() == Qt::Key_Escape) {
+        m_cancelled = true;
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ProgressWindow::step()
@@ -49,7 +76,9 @@ void ProgressWindow::keepResponsive(bool force)
     if (!force && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kIntervalMs)
         return;
     m_sinceEvents.start();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A cancellable window is modal: input reaches it and nothing else.
+    QCoreApplication::processEvents(m_cancel ? QEventLoop::AllEvents
+                                             : QEventLoop::ExcludeUserInputEvents);
 }
 
 std::unique_ptr<ProgressWindow> ShowProgress(int maximum, QWidget *parent)
@@ -58,6 +87,16 @@ std::unique_ptr<ProgressWindow> ShowProgress(int maximum, QWidget *parent)
     window->show();
     window->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return window;
+}
+
+std::unique_ptr<ProgressWindow> ShowCancellableProgress(int maximum, QWidget *parent)
+{
+    auto window = std::make_unique<ProgressWindow>(maximum, parent);
+    window->setCancellable();
+    window->show();
+    window->raise();
+    QCoreApplication::processEvents();
     return window;
 }
 

@@ -7,11 +7,13 @@
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/table_exchange.h"
 #include "core/io/xlsx_reader.h"
+#include "support/hostile_files.h"
 #include "support/qt_printers.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/temp_shop.h"
 #include "support/xlsx_content.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -284,6 +286,105 @@ TEST(SpreadsheetReader, RefusesWhatItCannotReadWithAReason)
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.message.startsWith(c.expected)) << r.message.toStdString();
     }
+}
+
+// Files built to exhaust the reader: each must be refused at once, with the
+// message naming what it broke, instead of crashing or eating the memory.
+TEST(SpreadsheetReader, RefusesHostileFilesQuicklyNamingTheLimit)
+{
+    QTemporaryDir dir;
+    auto built = [&dir](const QString &name, const std::function<bool(const QString &)> &write) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(write(path)) << name.toStdString();
+        return path;
+    };
+    SheetLimits small;
+    small.maxUnpackedBytes = 1024 * 1024;
+    small.maxCells = 1000;
+    struct Case
+    {
+        const char *what;
+        QString path;
+        SheetLimits limits;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"100 000 nested rich-text runs",
+         built(u"deep.xlsx"_s,
+               [](const QString &p) { return test::WriteDeeplyNestedXlsx(p, 100000); }),
+         {},
+         u"Excel文件已损坏，无法读取（xl/sharedStrings.xml：文本嵌套超过32层）"_s},
+        {"one cell in column ZZZ on 50 000 rows",
+         built(u"zzz.xlsx"_s,
+               [](const QString &p) { return test::WriteFarColumnXlsx(p, u"ZZZ"_s, 50000); }),
+         {},
+         u"Excel文件过大，无法读取（超过16384列）"_s},
+        {"a row beyond the format's last",
+         built(u"row.xlsx"_s,
+               [](const QString &p) {
+                   return test::WriteZipFixture(
+                       p, {{u"xl/workbook.xml"_s,
+                            "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                            "2006/relationships\"><sheets><sheet name=\"sheet2\" "
+                            "r:id=\"rId1\"/></sheets></workbook>"},
+                           {u"xl/_rels/workbook.xml.rels"_s,
+                            "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                            "Target=\"worksheets/s.xml\"/></Relationships>"},
+                           {u"xl/worksheets/s.xml"_s,
+                            "<worksheet><sheetData><row r=\"2147483647\"/><row/>"
+                            "</sheetData></worksheet>"}});
+               }),
+         {},
+         u"Excel文件过大，无法读取（超过1048576行）"_s},
+        {"sheet unpacking past the limit",
+         built(u"bomb.xlsx"_s,
+               [](const QString &p) { return test::WriteZipBombXlsx(p, 3 * 1024 * 1024); }),
+         small, u"Excel文件过大，无法读取（解压后超过1 MB）"_s},
+        {"more cells than the limit",
+         built(u"cells.xlsx"_s,
+               [](const QString &p) { return test::WriteFarColumnXlsx(p, u"B"_s, 1001); }),
+         small, u"Excel文件过大，无法读取（超过1000个单元格）"_s},
+        {"xls claiming 1.86 billion rows",
+         built(u"forged.xls"_s,
+               [](const QString &p) { return test::WriteForgedRowCountXls(p, 1860000000u); }),
+         {},
+         u"Excel文件过大，无法读取（超过65536行）"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer timer;
+        timer.start();
+        const Result<SheetData> r = ReadSpreadsheetSheet(c.path, u"sheet2"_s, c.limits);
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.message, c.expected);
+    }
+}
+
+// A note far to the right costs one cell, not one per column before it; the
+// last column of the format and the limits themselves are still accepted.
+TEST(SpreadsheetReader, ReadsSparseRowsUpToTheLimits)
+{
+    QTemporaryDir dir;
+    const QString far = dir.filePath(u"far.xlsx"_s);
+    ASSERT_TRUE(test::WriteFarColumnXlsx(far, u"XFD"_s, 20000));
+    const Result<SheetData> r = ReadSpreadsheetSheet(far, u"sheet2"_s);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_EQ(r->rows.size(), 20000);
+    EXPECT_EQ(r->rows.constLast().number, 20000);
+    EXPECT_EQ(r->rows.constLast().cells.size(), 1);
+    EXPECT_EQ(r->rows.constLast().cell(16383).number, 1);
+    EXPECT_EQ(r->rows.constLast().cell(16382).kind, SheetCell::Kind::Empty);
+
+    SheetLimits limits;
+    limits.maxUnpackedBytes = 1024 * 1024;
+    limits.maxCells = 1000;
+    const QString atLimit = dir.filePath(u"limit.xlsx"_s);
+    ASSERT_TRUE(test::WriteFarColumnXlsx(atLimit, u"B"_s, 1000));
+    EXPECT_TRUE(ReadSpreadsheetSheet(atLimit, u"sheet2"_s, limits).ok());
+    const QString bigButUnderLimit = dir.filePath(u"big.xlsx"_s);
+    ASSERT_TRUE(test::WriteZipBombXlsx(bigButUnderLimit, 900 * 1024));
+    EXPECT_TRUE(ReadSpreadsheetSheet(bigButUnderLimit, u"sheet2"_s, limits).ok());
 }
 
 // ---------------------------------------------------------------------------
@@ -697,6 +798,32 @@ TEST(TableExchange, RefusesAFileItCannotUseAndWritesNothing)
         EXPECT_EQ(tableNames(db), tables);
         EXPECT_EQ(db.transactionDepth(), 0);
     }
+}
+
+// Cancelling midway takes back the rows already added: nothing is written.
+TEST(TableExchange, ACancelledImportWritesNothing)
+{
+    TempShop shop;
+    Database &db = shop.db();
+    addServiceItem(db, u"L1"_s, u"洗发"_s, 30);
+    const QStringList before = wholeTable(db, u"BASE_FW"_s);
+    QTemporaryDir dir;
+    const QString path = writeWorkbook(dir, Format::XlsxShared,
+                                       {{u"sheet2"_s,
+                                         {{u"编码"_s, u"名称"_s},
+                                          {u"A1"_s, u"一"_s},
+                                          {u"A2"_s, u"二"_s},
+                                          {u"A3"_s, u"三"_s},
+                                          {u"A4"_s, u"四"_s}}}});
+    int lastDone = 0;
+    const Result<ImportCounts> r = ImportTable(
+        db, ServiceItemExchange(), path, [&lastDone](int done, int) { lastDone = done; },
+        [&lastDone] { return lastDone >= 3; });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message, ImportCancelledMessage());
+    EXPECT_EQ(lastDone, 3) << "went on after the cancel";
+    EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
+    EXPECT_EQ(db.transactionDepth(), 0);
 }
 
 TEST(TableExchange, MatchesHeadersTypedWithHalfWidthBracketsOrSpaces)

@@ -1,5 +1,7 @@
 #include "ui/widgets/exchange_dialogs.h"
 
+#include "ui/widgets/progress_window.h"
+
 #include "core/db/database.h"
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
@@ -7,9 +9,12 @@
 #include "support/temp_shop.h"
 #include "ui/widgets/ui_context.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,35 @@ TEST(ExchangeDialogs, ImportReportsTheCountsAndARefusal)
             QStringList{u"error:导入失败：文件中没有名为“sheet2”的工作表\n没有导入任何数据。"_s});
         EXPECT_EQ(s.services(), 3);
     }
+}
+
+// "取消" on the progress window stops the import; nothing is written.
+TEST(ExchangeDialogs, CancellingTheProgressImportsNothing)
+{
+    Shop s;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"服务.xlsx"_s);
+    ASSERT_TRUE(test::WriteXlsxFixture(
+        path,
+        {{u"sheet2"_s, {{u"编码"_s, u"名称"_s}, {u"L3"_s, u"烫发"_s}, {u"L4"_s, u"染发"_s}}}}));
+    ChosenFiles files(path);
+    test::ScriptedMessageBoxes boxes;
+    bool pressed = false;
+    // Runs once the progress window lets events through, before the first row.
+    QTimer::singleShot(0, qApp, [&pressed] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<ProgressWindow *>(w);
+            if (progress && progress->isVisible() && progress->cancelButton()) {
+                EXPECT_TRUE(progress->isModal());
+                progress->cancelButton()->click();
+                pressed = true;
+            }
+        }
+    });
+    EXPECT_FALSE(ImportKind(s.ctx, ServiceItemExchange()));
+    EXPECT_TRUE(pressed) << "no progress window with 取消 was shown";
+    EXPECT_EQ(boxes.shown, QStringList{u"info:导入已取消，没有导入任何数据"_s});
+    EXPECT_EQ(s.services(), 2);
 }
 
 TEST(ExchangeDialogs, CancelledDialogsDoNothing)
