@@ -186,6 +186,9 @@ TEST(BackupDatabaseTo, LeavesNoTemporaryFilesBehind)
     const Result<void> st = BackupDatabaseTo(shop.db(), target, false);
     ASSERT_TRUE(st.ok()) << st.message.toStdString();
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("chosen.bak"), foreign}));
+    // The copy holds the whole database: the shop's account alone reads it.
+    EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 
     // Replacing something that cannot be replaced fails after the copy was
     // taken: the copy goes too.
