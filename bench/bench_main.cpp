@@ -2,6 +2,7 @@
 // beside the same query by hand. ./bench.sh builds the shop once and runs it;
 // Google Benchmark's own options (--benchmark_filter=..., ...) pass through.
 #include "bench_shops.h"
+#include "durability_bench.h"
 #include "list_window_bench.h"
 #include "member_list_bench.h"
 #include "member_lookup_bench.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     RegisterMemberListBenchmarks(shops);
     RegisterMemberLookupBenchmarks(shops);
     RegisterListWindowBenchmarks(shops);
+    RegisterDurabilityBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

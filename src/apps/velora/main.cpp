@@ -38,7 +38,9 @@ void logMessage(QtMsgType type, const QMessageLogContext &context, const QString
         static QMutex mutex;
         const QMutexLocker lock(&mutex);
         QFile file(g_logPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        // Owner-only when created (also after the rotation below).
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const char *kind = type == QtWarningMsg    ? "warning"
                                : type == QtCriticalMsg ? "error"
                                                        : "fatal";
@@ -129,6 +131,9 @@ int main(int argc, char **argv)
         velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + prepared.message);
         return 1;
     }
+    // A new database and the engine's -wal/-shm files (and the templates just
+    // written) exist only now.
+    folder.makePrivate();
 
     velora::SystemClock clock;
     velora::UiContext ctx{db, clock, folder, {}, {}, {}};

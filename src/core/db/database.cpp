@@ -82,7 +82,7 @@ bool Database::open(const QString &fileName, QString *error)
     m_fileName = fileName;
     try {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (const DbError &e) {
         if (error)

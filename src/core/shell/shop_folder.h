@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velora {
 
@@ -25,10 +26,20 @@ public:
     QString backupDir() const;
     QString logPath() const;
 
-    // Creates the folder and its sub-folders; false with *error when it cannot.
+    // Creates the folder and its sub-folders and makes them private (below);
+    // false with *error when it cannot.
     bool ensure(QString *error = nullptr) const;
+    // data/, Report/, Photo/ and Backup/ with everything in them, config.ini
+    // and the log become owner-only (0700 folders, 0600 files), also when they
+    // were open before. The folder itself may be the program's, shared with
+    // other accounts, and stays as it is. The engine gives a new database's
+    // -wal and -shm files the database file's mode: call this again once the
+    // database has been opened, so that a new database is private too.
+    void makePrivate() const;
 
 private:
+    QStringList privateDirs() const;
+
     QString m_root;
 };
 

@@ -34,6 +34,17 @@ QByteArray encodeForm(const QList<QPair<QString, QString>> &form)
     return body;
 }
 
+// A short, single-line piece of an answer for the log: an answer may be a
+// provider's whole error page.
+QString excerpt(const QString &answer)
+{
+    constexpr qsizetype kShown = 80;
+    QString shown = answer.left(kShown).simplified();
+    if (answer.size() > kShown)
+        shown += QStringLiteral("… (%1 characters)").arg(answer.size());
+    return shown;
+}
+
 bool isLoopback(const QUrl &url)
 {
     const QString host = url.host();
@@ -53,6 +64,9 @@ SmsHttpGateway::SmsHttpGateway(const QUrl &endpoint, std::chrono::milliseconds t
     // reached through a proxy the desktop may have configured.
     if (isLoopback(m_endpoint))
         m_manager.setProxy(QNetworkProxy::NoProxy);
+    // A redirect would carry the account and password to an address nobody
+    // configured: it reads as a failed call instead.
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 SmsHttpGateway::SmsHttpGateway(const QString &endpoint, std::chrono::milliseconds timeout,
@@ -110,7 +124,8 @@ void SmsHttpGateway::SmsSendMsg(const QString &ecode, const QString &user, const
         --m_pending;
         int code = 0;
         if (!toCode(result, &code) || code != kSent)
-            qCWarning(lcSms) << "automatic message to" << mobile << "answered" << result;
+            qCWarning(lcSms).noquote()
+                << "automatic message to" << mobile << "answered" << excerpt(result);
         emit messageFinished(mobile, result);
     });
     deadline->start(m_timeout);
@@ -140,7 +155,23 @@ QNetworkReply *SmsHttpGateway::post(const QString &path, const Form &form)
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       u"application/x-www-form-urlencoded; charset=utf-8"_s);
     request.setTransferTimeout(int(m_timeout.count()));
-    return m_manager.post(request, encodeForm(form));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_manager.post(request, encodeForm(form));
+    // An answer is a code or a short text: one that grows past the limit (a
+    // server streaming without end) is cut off and fails, whatever it says
+    // its length is, before it can fill the memory.
+    reply->setReadBufferSize(kMaxAnswerBytes + 1);
+    const auto cutIfTooLong = [reply] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > kMaxAnswerBytes || reply->bytesAvailable() > kMaxAnswerBytes) {
+            qCWarning(lcSms) << "answer longer than" << kMaxAnswerBytes << "bytes dropped";
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, cutIfTooLong);
+    connect(reply, &QNetworkReply::readyRead, reply, cutIfTooLong);
+    return reply;
 }
 
 QString SmsHttpGateway::call(const QString &path, const Form &form)
@@ -170,7 +201,9 @@ QString SmsHttpGateway::answerOf(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)
         return communicationError();
-    const QString answer = QString::fromUtf8(reply->readAll()).trimmed();
+    if (reply->bytesAvailable() > kMaxAnswerBytes)
+        return communicationError();
+    const QString answer = QString::fromUtf8(reply->read(kMaxAnswerBytes)).trimmed();
     return answer.isEmpty() ? communicationError() : answer;
 }
 

@@ -19,14 +19,16 @@ namespace velora {
 // points [SMS] url at its provider's adapter.
 //
 // Every failure to get an answer (no endpoint, refused connection, HTTP error,
-// no answer within the timeout) reads as -12. Passwords travel in the request
-// body only and are never logged.
+// a redirect, an answer longer than 64 KB, no answer within the timeout) reads
+// as -12. Passwords travel in the request body only and are never logged;
+// answers are logged as a short excerpt.
 class SmsHttpGateway : public QObject, public SmsGateway
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
     explicit SmsHttpGateway(const QUrl &endpoint,
                             std::chrono::milliseconds timeout = kDefaultTimeout,

@@ -473,9 +473,11 @@ bool TMainForm::confirmExit()
     TSysExitForm form(this);
     if (form.exec() != QDialog::Accepted)
         return false;
-    // The backup is offered on the way out whatever the account's grants.
-    if (form.choice() == TSysExitForm::Choice::BackupThenExit)
-        m_dispatcher.open(u"NC_7"_s, this);
+    // The backup window copies the whole database anywhere, so the way out
+    // goes through its grant like the menu does; refused, the program stays.
+    if (form.choice() == TSysExitForm::Choice::BackupThenExit &&
+        m_dispatcher.dispatch(u"NC_7"_s, this) == NodeDispatcher::Outcome::Refused)
+        return false;
     return true;
 }
 

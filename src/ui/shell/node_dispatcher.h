@@ -38,9 +38,6 @@ public:
     // Permission gate (none for the operations open to every account, ND_1
     // and NC_4, nor for shell operations), then the window.
     Outcome dispatch(const QString &key, QWidget *parent);
-    // The window without the gate, for callers that must not be refused (the
-    // exit dialog's backup).
-    Outcome open(const QString &key, QWidget *parent);
 
     bool isNode(const QString &key) const { return m_entries.contains(key); }
     bool hasWindow(const QString &key) const;
@@ -75,6 +72,8 @@ private:
         Opener opener;
     };
     void registerWindows();
+    // The window behind a key that has passed the gate.
+    Outcome open(const QString &key, QWidget *parent);
 
     UiContext &m_ctx;
     const ShellState &m_state;

@@ -56,6 +56,18 @@ TEST(Database, OpensInWalMode)
               QStringLiteral("wal"));
 }
 
+TEST(Database, CommitsReachTheDiskBeforeTheyReturn)
+{
+    // A settled sale survives a power cut: every connection, including one
+    // opened later on the same file, syncs the log on each commit.
+    test::TempShop shop;
+    EXPECT_EQ(shop.db().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    Database other;
+    QString error;
+    ASSERT_TRUE(other.open(shop.db().fileName(), &error)) << error.toStdString();
+    EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+}
+
 TEST(DateTimeText, WholeDayRangeAndMonthArithmetic)
 {
     const auto range = DateTimeText::wholeDays(QDate(2026, 12, 1), QDate(2026, 12, 3));

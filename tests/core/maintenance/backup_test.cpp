@@ -160,6 +160,44 @@ TEST(BackupDatabaseTo, AMissingFolderIsAFailureAndNothingIsWritten)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A backup cut off half-way (power, a killed program) leaves its temporary
+// copy, about the size of the database; the next backup into that folder
+// clears it, and a failing backup leaves none of its own.
+TEST(BackupDatabaseTo, LeavesNoTemporaryFilesBehind)
+{
+    test::TempShop shop;
+    addPhoneBookRows(shop.db(), 3);
+    const QString folder = shop.path(QStringLiteral("Backup"));
+    const QStringList stale = {
+        QStringLiteral("2026_12_1_9305.Bak.part"),
+        QStringLiteral("2026_12_1_9305.Bak.part-journal"),
+        QStringLiteral("2026_12_2_101.Bak_2.part"),
+        QStringLiteral("chosen.bak.part"),
+    };
+    // Not ours: a user's file that merely ends the same way.
+    const QString foreign = QStringLiteral("holiday.part");
+    for (const QString &name : stale + QStringList{foreign}) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+
+    const QString target = QDir(folder).filePath(QStringLiteral("chosen.bak"));
+    const Result<void> st = BackupDatabaseTo(shop.db(), target, false);
+    ASSERT_TRUE(st.ok()) << st.message.toStdString();
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("chosen.bak"), foreign}));
+    // The copy holds the whole database: the shop's account alone reads it.
+    EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+
+    // Replacing something that cannot be replaced fails after the copy was
+    // taken: the copy goes too.
+    const QString blocked = QDir(folder).filePath(QStringLiteral("blocked.Bak"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    EXPECT_FALSE(BackupDatabaseTo(shop.db(), blocked, true).ok());
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("chosen.bak"), foreign}));
+}
+
 // The window runs the backup on a worker thread through a connection of its
 // own while the program's connection may be in the middle of a transaction.
 TEST(BackupDatabaseFileTo, CopiesOnlyCommittedRowsThroughItsOwnConnection)

@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,151 @@ TEST_F(SmsHttpGatewayTest, AutomaticMessageToAHungProviderIsDroppedAfterTheTimeo
                      [&](const QString &, const QString &result) { dropped << result; });
     none.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"hi"_s);
     EXPECT_EQ(dropped, QStringList{u"-12"_s});
+}
+
+namespace {
+
+// A provider that misbehaves at the HTTP level, on loopback: it answers every
+// request with one fixed head and then either a fixed body or, when
+// streamBytes is set, that many bytes of text written as fast as the client
+// takes them.
+class RogueServer : public QObject
+{
+public:
+    explicit RogueServer(QByteArray head, QByteArray body = {}, qint64 streamBytes = 0)
+        : m_head(std::move(head)), m_body(std::move(body)), m_streamBytes(streamBytes)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString url() const { return u"http://127.0.0.1:%1"_s.arg(port()); }
+
+    int connections = 0;
+    qint64 bodyBytesWritten = 0;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        socket->readAll();
+        if (socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        socket->write(m_head + "\r\n");
+        if (m_streamBytes == 0) {
+            socket->write(m_body);
+            socket->disconnectFromHost();
+            return;
+        }
+        const QPointer<QTcpSocket> guard(socket);
+        const auto more = [this, guard] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;
+            while (guard->bytesToWrite() < 64 * 1024 && bodyBytesWritten < m_streamBytes) {
+                const qint64 n = std::min<qint64>(16 * 1024, m_streamBytes - bodyBytesWritten);
+                guard->write(QByteArray(n, 'A'));
+                bodyBytesWritten += n;
+            }
+            if (bodyBytesWritten >= m_streamBytes)
+                guard->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, more);
+        more();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_body;
+    qint64 m_streamBytes;
+};
+
+// Messages of the gateway's logging category, kept for the test to read.
+QStringList g_smsLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepSmsLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "velora.sms")
+        g_smsLog << message;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// A provider (or anything posing as one) cannot make the program hold an
+// endless answer, write it into the log, or send the account and password
+// on to another address.
+TEST(SmsHttpGatewayAgainstARogueProvider, AnAnswerLongerThan64KbIsCutAndFails)
+{
+    RogueServer endless("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n", {},
+                        64 * 1024 * 1024);
+    SmsHttpGateway gw(endless.url(), 5000ms);
+    EXPECT_EQ(gw.GetAcct(kEcode, kUser, kPwd), u"-12"_s);
+    // Reading stopped soon after the limit: the server never got to write
+    // most of it.
+    EXPECT_LT(endless.bodyBytesWritten, 16 * 1024 * 1024);
+
+    // One that announces its length is refused as well; 64 KB itself is an
+    // answer (shown as it is by the account window).
+    const QByteArray big(64 * 1024 + 1, '9');
+    RogueServer announced(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(big.size()) + "\r\n", big);
+    EXPECT_EQ(SmsHttpGateway(announced.url(), 5000ms).GetAcct(kEcode, kUser, kPwd), u"-12"_s);
+    const QByteArray limit(64 * 1024, '7');
+    RogueServer atTheLimit(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(limit.size()) + "\r\n", limit);
+    EXPECT_EQ(SmsHttpGateway(atTheLimit.url(), 5000ms).GetAcct(kEcode, kUser, kPwd),
+              QString::fromLatin1(limit));
+}
+
+TEST(SmsHttpGatewayAgainstARogueProvider, TheLogKeepsOnlyAnExcerptOfAStrangeAnswer)
+{
+    const QByteArray strange = "<html>" + QByteArray(60 * 1024, 'x') + "</html>";
+    RogueServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(strange.size()) +
+                           "\r\n",
+                       strange);
+    SmsHttpGateway gw(server.url(), 5000ms);
+    QStringList results;
+    QObject::connect(&gw, &SmsHttpGateway::messageFinished, &gw,
+                     [&](const QString &, const QString &result) { results << result; });
+
+    g_smsLog.clear();
+    g_previousHandler = qInstallMessageHandler(keepSmsLog);
+    gw.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"hi"_s);
+    const bool finished = test::waitUntil([&] { return !results.isEmpty(); });
+    qInstallMessageHandler(g_previousHandler);
+    ASSERT_TRUE(finished);
+
+    ASSERT_EQ(g_smsLog.size(), 1);
+    EXPECT_TRUE(g_smsLog.first().contains(u"13800000009"_s)) << g_smsLog.first().toStdString();
+    EXPECT_TRUE(g_smsLog.first().contains(u"<html>"_s)) << g_smsLog.first().toStdString();
+    EXPECT_LT(g_smsLog.first().size(), 300);
+}
+
+TEST(SmsHttpGatewayAgainstARogueProvider, ARedirectIsNotFollowed)
+{
+    RogueServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", "50");
+    RogueServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url().toUtf8() +
+                            "/acct\r\nContent-Length: 0\r\n");
+    SmsHttpGateway gw(redirecting.url(), 5000ms);
+    EXPECT_EQ(gw.GetAcct(kEcode, kUser, kPwd), u"-12"_s);
+    QStringList results;
+    QObject::connect(&gw, &SmsHttpGateway::messageFinished, &gw,
+                     [&](const QString &, const QString &result) { results << result; });
+    gw.SmsSendMsg(kEcode, kUser, kPwd, u"13800000009"_s, u"hi"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, QStringList{u"-12"_s});
+
+    EXPECT_EQ(redirecting.connections, 2);
+    EXPECT_EQ(elsewhere.connections, 0);
 }
 
 TEST(SmsGatewayResultText, CodesCallersShow)

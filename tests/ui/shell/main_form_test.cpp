@@ -395,24 +395,43 @@ TEST_F(MainFormTest, ExitDialogDecidesWhetherTheWindowCloses)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(MainFormTest, BackupBeforeExitNeedsNoGrant)
+TEST_F(MainFormTest, BackupBeforeExitNeedsTheBackupGrant)
 {
-    addAccount(u"clerk"_s, u"1"_s, u"王芳"_s, {});
-    ctx.loginName = u"clerk"_s;
-    TMainForm form(ctx, state);
-    form.show();
+    // The backup window copies the whole database anywhere: the way out is no
+    // way around its grant.
+    addAccount(u"clerk"_s, u"1"_s, u"王芳"_s, {u"N2_3"_s});
+    addAccount(u"keeper"_s, u"2"_s, u"李娜"_s, {u"NC_7"_s});
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "not granted");
+        shown.clear();
+        ctx.loginName = granted ? u"keeper"_s : u"clerk"_s;
+        TMainForm form(ctx, state);
+        form.show();
 
-    bool backupShown = false;
-    whenModal<TSysExitForm>([&](TSysExitForm *w) {
-        whenModal<TSysBackUpForm>([&](TSysBackUpForm *b) {
-            backupShown = true;
-            b->reject();
+        bool backupShown = false;
+        whenModal<TSysExitForm>([&](TSysExitForm *w) {
+            whenModal<TSysBackUpForm>([&](TSysBackUpForm *b) {
+                backupShown = true;
+                b->reject();
+            });
+            QTest::mouseClick(findButton(w, u"确定"_s), Qt::LeftButton);
         });
-        QTest::mouseClick(findButton(w, u"确定"_s), Qt::LeftButton);
-    });
-    EXPECT_TRUE(form.close());
-    EXPECT_TRUE(backupShown);
-    EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(form.close(), granted);
+        EXPECT_EQ(form.isVisible(), !granted);
+        EXPECT_EQ(backupShown, granted);
+        if (granted) {
+            EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.first().text, u"你没有权限"_s);
+            // Leaving without the backup is still possible.
+            whenModal<TSysExitForm>([](TSysExitForm *w) {
+                findButton<QRadioButton>(w, u"直接退出系统"_s)->setChecked(true);
+                QTest::mouseClick(findButton(w, u"确定"_s), Qt::LeftButton);
+            });
+            EXPECT_TRUE(form.close());
+        }
+    }
 }
 
 TEST_F(MainFormTest, ToolBarButtonsAndTheSmsProgram)

@@ -143,11 +143,9 @@ TEST_F(NodeDispatcherTest, RegisteredWindowsAndLaterRegistrations)
     QStringList opened;
     dispatcher.setOpener(u"N1_1"_s, [&](QWidget *) { opened << u"N1_1"_s; });
     EXPECT_EQ(dispatcher.dispatch(u"N1_1"_s, nullptr), Outcome::Opened);
-    // open() skips the gate: the exit dialog's backup must work for anyone.
     ctx.loginName.clear();
     EXPECT_EQ(dispatcher.dispatch(u"N1_1"_s, nullptr), Outcome::Refused);
-    EXPECT_EQ(dispatcher.open(u"N1_1"_s, nullptr), Outcome::Opened);
-    EXPECT_EQ(opened, (QStringList{u"N1_1"_s, u"N1_1"_s}));
+    EXPECT_EQ(opened, QStringList{u"N1_1"_s});
 }
 
 TEST(ShellStateTest, CaptionsFallBackToTheApplicationTitle)
