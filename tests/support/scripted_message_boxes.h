@@ -8,10 +8,9 @@
 namespace velora::test {
 
 // For window tests: while it lives no message box is shown. Yes/No questions
-// are answered from `answers`, Yes/No/Cancel questions from `choices` (Yes
-// when either runs out), and every box is recorded, its text prefixed with
-// its kind ("ask:", "choose:", "info:", "warn:", "error:") in `shown` and
-// its title in `titles`.
+// (and 重试/取消, No when none is left) are answered from `answers`, Yes/No/Cancel questions from
+// `choices` (Yes when either runs out), and every box is recorded, its text prefixed with its kind
+// ("ask:", "retry:", "choose:", "info:", "warn:", "error:") in `shown` and its title in `titles`.
 class ScriptedMessageBoxes
 {
 public:
@@ -27,6 +26,9 @@ public:
               case MessageBox::Kind::Question:
                   shown << QStringLiteral("ask:") + text;
                   return MessageBox::Reply(answers.isEmpty() ? true : answers.takeFirst());
+              case MessageBox::Kind::Retry:
+                  shown << QStringLiteral("retry:") + text;
+                  return MessageBox::Reply(answers.isEmpty() ? false : answers.takeFirst());
               case MessageBox::Kind::Choice:
                   shown << QStringLiteral("choose:") + text;
                   return MessageBox::Reply(choices.isEmpty() ? MessageBox::Answer::Yes

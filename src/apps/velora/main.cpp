@@ -3,9 +3,9 @@
 #include "core/db/database.h"
 #include "core/receipts/receipt_template_store.h"
 #include "core/shell/shop_folder.h"
-#include "core/shopdb/schema.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
+#include "ui/shell/shop_database_start.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/program_locale.h"
 #include "ui/widgets/ui_context.h"
@@ -120,17 +120,8 @@ int main(int argc, char **argv)
         qWarning("receipts: %s", qUtf8Printable(t.message));
 
     velora::Database db;
-    if (!db.open(folder.databasePath(), &error)) {
-        qCritical("database: %s", qUtf8Printable(error));
-        velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + error);
+    if (!velora::StartShopDatabase(db, folder.databasePath()))
         return 1;
-    }
-    const velora::Result<void> prepared = velora::PrepareDatabase(db);
-    if (!prepared.ok()) {
-        qCritical("database: %s", qUtf8Printable(prepared.message));
-        velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + prepared.message);
-        return 1;
-    }
     // A new database and the engine's -wal/-shm files (and the templates just
     // written) exist only now.
     folder.makePrivate();

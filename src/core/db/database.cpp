@@ -1,8 +1,10 @@
 #include "database.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace velora {
 
@@ -13,6 +15,19 @@ QString describe(const QSqlError &e)
 {
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return text.trimmed();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+bool isBusy(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+DbError errorOf(const QSqlError &e)
+{
+    return DbError(describe(e), isBusy(e));
 }
 
 bool startsWithWord(QStringView text, QLatin1StringView word)
@@ -66,31 +81,60 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString &fileName, QString *error)
+bool Database::open(const QString &fileName, QString *error, bool *busy, int busyTimeoutMs)
 {
     close();
+    if (busy)
+        *busy = false;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(fileName);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs)));
     if (!m_db.open()) {
         if (error)
             *error = describe(m_db.lastError());
+        if (busy)
+            *busy = isBusy(m_db.lastError());
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         return false;
     }
     m_fileName = fileName;
     try {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        switchToWal(busyTimeoutMs);
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
+        if (busy)
+            *busy = e.isBusy();
         close();
         return false;
     }
     return true;
+}
+
+void Database::switchToWal(int busyTimeoutMs)
+{
+    // A shop already in WAL (every shop after its first start) is only asked,
+    // which another desk's long write does not block. Switching needs the
+    // file to itself, and the engine does not wait for that when another
+    // connection is reading (two desks starting a new shop together): it is
+    // tried again here until the busy timeout has passed.
+    const QDeadlineTimer deadline(qMax(0, busyTimeoutMs));
+    for (;;) {
+        try {
+            if (scalar(QStringLiteral("PRAGMA journal_mode"))
+                    .toString()
+                    .compare(u"wal", Qt::CaseInsensitive) != 0)
+                exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const DbError &e) {
+            if (!e.isBusy() || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(10);
+    }
 }
 
 void Database::close()
@@ -124,11 +168,11 @@ Query Database::exec(const QString &sql, const QVariantList &values)
         q.bindValue(i, values.at(i));
     statement->valueCount = static_cast<int>(values.size());
     if (!q.exec()) {
-        const QString message = describe(q.lastError());
+        const DbError error = errorOf(q.lastError());
         // The driver may have finalised the statement on the way; the next
         // run of the text starts from a fresh one.
         forget(sql, statement);
-        throw DbError(message);
+        throw error;
     }
     // Kept statements would be recompiled by the engine anyway; dropping them
     // after our own DDL (migrations) keeps nothing that predates the schema.
@@ -192,7 +236,7 @@ std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
     statement->query->setForwardOnly(true);
     ++m_prepareCount;
     if (!statement->query->prepare(sql))
-        throw DbError(describe(statement->query->lastError()));
+        throw errorOf(statement->query->lastError());
     statement->inUse = true;
     statement->lastUse = ++m_useClock;
     return statement;

@@ -22,14 +22,18 @@ namespace velora {
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit DbError(const QString &message, bool busy = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_busy(busy)
     {
     }
     const QString &message() const { return m_message; }
+    // Another connection (a second desk, Tidewell) held the lock for longer
+    // than the busy timeout: trying again later may succeed.
+    bool isBusy() const { return m_busy; }
 
 private:
     QString m_message;
+    bool m_busy = false;
 };
 
 // The one connection of a program run. Every statement is prepared and takes
@@ -49,9 +53,14 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // How long a statement waits for another connection's lock by default.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (and creates) the SQLite file in WAL mode with a busy timeout.
-    // Returns false and fills *error when the file cannot be opened.
-    bool open(const QString &fileName, QString *error = nullptr);
+    // Returns false and fills *error when the file cannot be opened, and
+    // *busy when that was because another connection held it locked.
+    bool open(const QString &fileName, QString *error = nullptr, bool *busy = nullptr,
+              int busyTimeoutMs = kBusyTimeoutMs);
     void close();
     bool isOpen() const;
     QString fileName() const { return m_fileName; }
@@ -102,6 +111,7 @@ private:
     // Before this connection starts writing, no statement may hold an old
     // read snapshot.
     void settleCursors();
+    void switchToWal(int busyTimeoutMs);
     std::shared_ptr<PreparedStatement> statementFor(const QString &sql, int valueCount);
     std::shared_ptr<PreparedStatement> prepare(const QString &sql);
     void keep(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);

@@ -122,7 +122,14 @@ Result<QVariant> columnValue(const SheetRow &row, const ExchangeColumn &column,
     case Type::Password:
         if (blank)
             return R::success(QVariant());
-        return R::success(PasswordHash::looksHashed(text) ? text : PasswordHash::make(text));
+        // A hash exported from this program goes back as it is; anything
+        // else that looks like one (another scheme, a planted round count)
+        // is refused rather than stored or taken for a password.
+        if (PasswordHash::isOwnHash(text))
+            return R::success(QVariant(text));
+        if (PasswordHash::looksHashed(text))
+            return R::refuse(badValue(row, column, cell, u"密码（散列不是本程序生成的）"_s));
+        return R::success(QVariant(PasswordHash::make(text)));
     case Type::Int: {
         if (blank)
             return R::success(QVariant(0));
@@ -384,19 +391,61 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
 
     const int total = int(sheet.rows.size() - headerAt - 1);
     ImportCounts counts;
-    try {
-        Transaction tx(db);
-        QSet<QString> keys = existingValues(db, kind.table, kind.keyColumn);
+    auto keyOf = [&](const SheetRow &row) {
+        return ExchangeCellText(row.cell(sheetColumnOf.at(keyIndex)));
+    };
+    auto uniqueOf = [&](const SheetRow &row, int kc) {
+        return ExchangeCellText(row.cell(sheetColumnOf.at(kc)));
+    };
+    // A row collides when its key (or a unique column) is already stored or
+    // taken by an earlier row of the sheet.
+    struct Taken
+    {
+        QSet<QString> keys;
         QHash<int, QSet<QString>> uniques;
+    };
+    auto readTaken = [&] {
+        Taken t;
+        t.keys = existingValues(db, kind.table, kind.keyColumn);
         for (int kc : std::as_const(uniqueIndexes))
-            uniques.insert(kc, existingValues(db, kind.table, kind.columns.at(kc).column));
+            t.uniques.insert(kc, existingValues(db, kind.table, kind.columns.at(kc).column));
+        return t;
+    };
+    auto collides = [&](const Taken &t, const SheetRow &row) {
+        const QString key = keyOf(row);
+        bool skip = key.isEmpty() || t.keys.contains(key);
+        for (int kc : std::as_const(uniqueIndexes)) {
+            const QString v = uniqueOf(row, kc);
+            skip = skip || (!v.isEmpty() && t.uniques[kc].contains(v));
+        }
+        return skip;
+    };
+    auto take = [&](Taken &t, const SheetRow &row) {
+        t.keys.insert(keyOf(row));
+        for (int kc : std::as_const(uniqueIndexes)) {
+            const QString v = uniqueOf(row, kc);
+            if (!v.isEmpty())
+                t.uniques[kc].insert(v);
+        }
+    };
 
+    // First the rows are checked and converted (passwords hashed, which is
+    // slow on purpose) without holding the write lock, so that the other
+    // desks can go on saving meanwhile.
+    struct Prepared
+    {
+        qsizetype row;
+        QVariantList values;
+        bool fixedCommission = false;
+    };
+    QVector<Prepared> prepared;
+    try {
+        Taken seen = readTaken();
         int done = 0;
         for (qsizetype r = headerAt + 1; r < sheet.rows.size(); ++r) {
             const SheetRow &row = sheet.rows.at(r);
             if (progress)
                 progress(++done, total);
-            // The transaction rolls back what this import added so far.
             if (cancelled && cancelled())
                 return R::refuse(ImportCancelledMessage());
             bool anyValue = false;
@@ -404,18 +453,10 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
                 anyValue = anyValue || !cellOf(row, kc).isBlank();
             if (!anyValue)
                 continue; // nothing under our headers: not a row of ours
-
-            const QString key = ExchangeCellText(row.cell(sheetColumnOf.at(keyIndex)));
-            bool skip = key.isEmpty() || keys.contains(key);
-            for (int kc : std::as_const(uniqueIndexes)) {
-                const QString v = ExchangeCellText(row.cell(sheetColumnOf.at(kc)));
-                skip = skip || (!v.isEmpty() && uniques[kc].contains(v));
-            }
-            if (skip) {
+            if (collides(seen, row)) {
                 ++counts.skipped;
                 continue;
             }
-
             QVariantList values;
             for (int kc : std::as_const(insertIndexes)) {
                 const Result<QVariant> v = columnValue(row, kind.columns.at(kc), cellOf(row, kc));
@@ -423,19 +464,32 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
                     return R::refuse(v.message);
                 values << *v;
             }
-            if (methodRule && cellOf(row, methodIndex).isBlank() &&
-                values.at(amountValue).toDouble() != 0) {
+            const bool fixed = methodRule && cellOf(row, methodIndex).isBlank() &&
+                               values.at(amountValue).toDouble() != 0;
+            if (fixed)
                 values[methodValue] = 1; // "固定提成"
-                ++counts.fixedCommission;
+            take(seen, row);
+            prepared.push_back({r, values, fixed});
+        }
+
+        // Then the inserts, in one transaction. Another desk may have added
+        // a row with one of our keys in the meantime: that row is skipped.
+        Transaction tx(db);
+        Taken stored = readTaken();
+        for (const Prepared &p : std::as_const(prepared)) {
+            // The transaction rolls back what this import added so far.
+            if (cancelled && cancelled())
+                return R::refuse(ImportCancelledMessage());
+            const SheetRow &row = sheet.rows.at(p.row);
+            if (collides(stored, row)) {
+                ++counts.skipped;
+                continue;
             }
-            db.exec(insertSql, values);
-            keys.insert(key);
-            for (int kc : std::as_const(uniqueIndexes)) {
-                const QString v = ExchangeCellText(row.cell(sheetColumnOf.at(kc)));
-                if (!v.isEmpty())
-                    uniques[kc].insert(v);
-            }
+            db.exec(insertSql, p.values);
+            take(stored, row);
             ++counts.added;
+            if (p.fixedCommission)
+                ++counts.fixedCommission;
         }
         tx.commit();
     } catch (const DbError &e) {

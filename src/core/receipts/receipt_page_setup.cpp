@@ -9,6 +9,8 @@ namespace velora {
 namespace {
 
 constexpr double kEmptySetting = 5;
+// Millimetres; the templates refuse lengths beyond the same figure.
+constexpr double kMaxLength = 1000;
 
 std::optional<double> setting(Database &db, const QString &item, bool positive)
 {
@@ -17,10 +19,16 @@ std::optional<double> setting(Database &db, const QString &item, bool positive)
     const Record row = db.row(u"SELECT SVAL FROM BASE_SET WHERE ITEMS = ?"_s, {item});
     if (row.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double value = row.value(u"SVAL"_s).toString().trimmed().toDouble(&ok);
-    if (!ok || value < 0 || (positive && value <= 0))
+    const QString text = row.value(u"SVAL"_s).toString().trimmed();
+    if (text.isEmpty())
         return kEmptySetting;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value >= 0) || (positive && value <= 0) || value > kMaxLength) {
+        qWarning("settings: %s=%s 不在 0–%g 毫米之内，改用 %g", qUtf8Printable(item),
+                 qUtf8Printable(text.left(40)), kMaxLength, kEmptySetting);
+        return kEmptySetting;
+    }
     return value;
 }
 

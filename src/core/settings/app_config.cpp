@@ -3,6 +3,12 @@
 #include "core/base/text_helpers.h"
 #include "core/settings/ini_file.h"
 
+#include <QStringList>
+
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace velora {
 
 namespace {
@@ -14,11 +20,55 @@ const QString kSms = QStringLiteral("SMS");
 const QString kSystem = QStringLiteral("System");
 const QString kDJDY = QStringLiteral("DJDY");
 
-int readInt(const IniFile &ini, const QString &s, const QString &k, int def)
+constexpr int kMaxSerialWidth = 12;
+constexpr int kMaxCopies = 20;
+// 999999 is the card types' "no points"; a divisor beyond it means the same.
+constexpr double kMaxDivisor = 1'000'000;
+constexpr double kMaxBackupHours = 24 * 31;
+
+// A value outside its range is not used: the default takes its place and the
+// log says so (a hand-edited or damaged file must not build a number of two
+// billion digits or divide by zero later).
+void rejected(QStringList *warnings, const QString &s, const QString &k, const QString &value,
+              const QString &range, const QString &def)
 {
+    const QString line = QStringLiteral("config.ini [%1] %2=%3 不在 %4 之内，改用默认值 %5")
+                             .arg(s, k, value.left(40), range, def.isEmpty() ? u"（空）"_s : def);
+    qWarning("settings: %s", qUtf8Printable(line));
+    if (warnings)
+        warnings->append(line);
+}
+
+// A missing key gives the default quietly; a value that is not a whole
+// number in [min, max] gives it with a warning.
+int readInt(const IniFile &ini, const QString &s, const QString &k, int def, int min, int max,
+            QStringList *warnings)
+{
+    const QString text = ini.value(s, k).trimmed();
+    if (text.isEmpty())
+        return def;
     bool ok = false;
-    const int v = ini.value(s, k).trimmed().toInt(&ok);
-    return ok ? v : def;
+    const int v = text.toInt(&ok);
+    if (ok && v >= min && v <= max)
+        return v;
+    rejected(warnings, s, k, text, u"%1–%2"_s.arg(min).arg(max), QString::number(def));
+    return def;
+}
+
+// Text settings that hold a decimal number (points divisors, backup hours):
+// kept as typed when it is a number in (0, max], else the default.
+QString readPositiveNumber(const IniFile &ini, const QString &s, const QString &k,
+                           const QString &def, double max, QStringList *warnings)
+{
+    const QString text = ini.value(s, k, def).trimmed();
+    if (text.isEmpty() || text == def)
+        return text;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (ok && v > 0 && v <= max)
+        return text;
+    rejected(warnings, s, k, text, u"0–%1"_s.arg(max, 0, 'f', 0), def);
+    return def;
 }
 
 bool readBool(const IniFile &ini, const QString &s, const QString &k)
@@ -49,12 +99,12 @@ constexpr RuleKeys kInKeys{u"RKDJF", u"RKDJRQ", u"RKDJLS", u"RKDJQL"};
 constexpr RuleKeys kOutKeys{u"CKDJF", u"CKDJRQ", u"CKDJLS", u"CKDJQL"};
 constexpr RuleKeys kCheckKeys{u"PDDJF", u"PDDJRQ", u"PDDJLS", u"PDDJQL"};
 
-DocNoRule readRule(const IniFile &ini, const RuleKeys &k)
+DocNoRule readRule(const IniFile &ini, const RuleKeys &k, QStringList *warnings)
 {
     DocNoRule r;
     r.prefix = ini.value(kDJDY, QString::fromUtf16(k.prefix));
     r.dateFormat = ini.value(kDJDY, QString::fromUtf16(k.date));
-    r.width = readInt(ini, kDJDY, QString::fromUtf16(k.width), 1);
+    r.width = readInt(ini, kDJDY, QString::fromUtf16(k.width), 1, 1, kMaxSerialWidth, warnings);
     r.dailyRestart = readBool(ini, kDJDY, QString::fromUtf16(k.restart));
     return r;
 }
@@ -69,12 +119,12 @@ void writeRule(IniFile &ini, const RuleKeys &k, const DocNoRule &r)
 
 } // namespace
 
-AppConfig LoadConfig(const QString &path)
+AppConfig LoadConfig(const QString &path, QStringList *warnings)
 {
     IniFile ini;
     ini.load(path);
     AppConfig c;
-    c.icSet = readInt(ini, kCard, QStringLiteral("IcSet"), 0);
+    c.icSet = readInt(ini, kCard, QStringLiteral("IcSet"), 0, 0, 4, warnings);
     c.icPwd = HexToStr(ini.value(kCard, QStringLiteral("Pwd")));
     c.icOldPwd = HexToStr(ini.value(kCard, QStringLiteral("OldPwd")));
     c.icPort = ini.value(kCard, QStringLiteral("Port"));
@@ -82,27 +132,31 @@ AppConfig LoadConfig(const QString &path)
     c.icSimulator = readBool(ini, kCard, QStringLiteral("Simulator"));
     c.icReader = ini.value(kCard, QStringLiteral("Reader"));
     c.isJEJF = readBool(ini, kJF, QStringLiteral("isJEJF"));
-    c.JEJF = ini.value(kJF, QStringLiteral("JEJF"));
+    c.JEJF = readPositiveNumber(ini, kJF, QStringLiteral("JEJF"), {}, kMaxDivisor, warnings);
     c.isCKJF = readBool(ini, kJF, QStringLiteral("isCKJF"));
-    c.CKJF = ini.value(kJF, QStringLiteral("CKJF"));
+    c.CKJF = readPositiveNumber(ini, kJF, QStringLiteral("CKJF"), {}, kMaxDivisor, warnings);
     c.isYD = readBool(ini, kJF, QStringLiteral("isYD"));
-    c.printNum = readInt(ini, kPrint, QStringLiteral("printNum"), 1);
+    c.printNum = readInt(ini, kPrint, QStringLiteral("printNum"), 1, 1, kMaxCopies, warnings);
     c.openCashDrawer = readBool(ini, kPrint, QStringLiteral("QX"));
-    c.bftime = ini.value(kSms, QStringLiteral("bftime"), QStringLiteral("1"));
+    c.bftime = readPositiveNumber(ini, kSms, QStringLiteral("bftime"), QStringLiteral("1"),
+                                  kMaxBackupHours, warnings);
     c.zdbf = readBool(ini, kSms, QStringLiteral("zdbf"));
     c.smsEcode = ini.value(kSms, QStringLiteral("ecode"));
     c.smsUser = ini.value(kSms, QStringLiteral("user"));
     c.smsPwd = HexToStr(ini.value(kSms, QStringLiteral("pwd")));
     c.smsEndpoint = ini.value(kSms, QStringLiteral("url")).trimmed();
-    c.frontCasher = readInt(ini, kSystem, QStringLiteral("FrontCasher"), 0);
+    // Any other value is kept: the menu then opens no cashier window.
+    c.frontCasher =
+        readInt(ini, kSystem, QStringLiteral("FrontCasher"), 0, std::numeric_limits<int>::min(),
+                std::numeric_limits<int>::max(), warnings);
     c.isHelp = readBool(ini, kSystem, QStringLiteral("Ishelp"));
     c.title = HexToStr(ini.value(kSystem, QStringLiteral("Title")));
     c.technology = HexToStr(ini.value(kSystem, QStringLiteral("Technology")));
     c.version = ini.value(kSystem, QStringLiteral("Version"));
-    c.sales = readRule(ini, kSalesKeys);
-    c.stockIn = readRule(ini, kInKeys);
-    c.stockOut = readRule(ini, kOutKeys);
-    c.stockCheck = readRule(ini, kCheckKeys);
+    c.sales = readRule(ini, kSalesKeys, warnings);
+    c.stockIn = readRule(ini, kInKeys, warnings);
+    c.stockOut = readRule(ini, kOutKeys, warnings);
+    c.stockCheck = readRule(ini, kCheckKeys, warnings);
     return c;
 }
 

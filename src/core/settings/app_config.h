@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velora {
 
@@ -54,8 +55,11 @@ struct AppConfig
     DocNoRule stockCheck; // PD…
 };
 
-// Reads every key; a missing file or key gives the default.
-AppConfig LoadConfig(const QString &path);
+// Reads every key; a missing file or key gives the default. A number outside
+// its range (serial width 1–12, reader kind 0–4, copies 1–20, points divisors
+// and backup hours above 0) gives the default as well, with a line in the log
+// and in *warnings.
+AppConfig LoadConfig(const QString &path, QStringList *warnings = nullptr);
 // Writes the keys the parameter, card type and guide windows change, and
 // FrontCasher; keys it does not write (ecode, user, pwd, Title, Technology,
 // Version) stay as they are in the file.

@@ -9,7 +9,7 @@ namespace velora {
 bool IniFile::load(const QString &path)
 {
     m_sections.clear();
-    m_sections.push_back(Section{});
+    m_sections.push_back(Section{{}, {}, false});
     QFile f(path);
     if (!f.exists())
         return true;
@@ -44,7 +44,7 @@ bool IniFile::save(const QString &path, QString *error) const
 {
     QString out;
     for (const Section &s : m_sections) {
-        if (!s.name.isEmpty())
+        if (s.hasHeader)
             out += u'[' + s.name + QStringLiteral("]\n");
         for (const Line &l : s.lines)
             out += (l.key.isEmpty() ? l.raw : l.key + u'=' + l.value) + u'\n';
@@ -93,7 +93,7 @@ bool IniFile::contains(const QString &section, const QString &key) const
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     if (m_sections.isEmpty())
-        m_sections.push_back(Section{});
+        m_sections.push_back(Section{{}, {}, false});
     for (Section &s : m_sections) {
         if (s.name.compare(section, Qt::CaseInsensitive) != 0)
             continue;

@@ -31,6 +31,9 @@ private:
     {
         QString name;
         QVector<Line> lines;
+        // False only for the lines before the first header; "[]" is a header
+        // of its own and stays one when the file is saved.
+        bool hasHeader = true;
     };
     const Line *find(const QString &section, const QString &key) const;
     QVector<Section> m_sections; // the first entry (empty name) holds lines before any section

@@ -112,23 +112,62 @@ void MigrateSchema(Database &db, QStringList *warnings)
     }
 }
 
-Result<void> PrepareDatabase(Database &db)
+QString DatabaseBusyMessage()
 {
+    return QStringLiteral("数据库正被另一台电脑使用，请稍后重试");
+}
+
+namespace {
+QString cannotConnect(const QString &detail)
+{
+    return QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(detail);
+}
+} // namespace
+
+DatabaseStart StartDatabase(Database &db)
+{
+    using State = DatabaseStart::State;
     QStringList warnings;
     try {
-        Transaction tx(db);
-        const bool isNew = db.userVersion() == 0;
-        MigrateSchema(db, &warnings);
-        if (isNew)
-            SeedDatabase(db);
-        tx.commit();
+        if (db.userVersion() != LatestSchemaVersion()) {
+            Transaction tx(db);
+            const bool isNew = db.userVersion() == 0;
+            MigrateSchema(db, &warnings);
+            if (isNew)
+                SeedDatabase(db);
+            tx.commit();
+        }
     } catch (const DbError &e) {
-        return Result<void>::refuse(
-            QStringLiteral("无法连接数据库，请检查配置。\n%1").arg(e.message()));
+        if (e.isBusy())
+            return {State::Busy, DatabaseBusyMessage()};
+        return {State::Failed, cannotConnect(e.message())};
     }
     for (const QString &w : warnings)
         qWarning("database: %s", qUtf8Printable(w));
-    return Result<void>::success(warnings.join(u'\n'));
+    return {State::Ready, warnings.join(u'\n')};
+}
+
+DatabaseStart OpenShopDatabase(Database &db, const QString &path, int busyTimeoutMs)
+{
+    QString error;
+    bool busy = false;
+    if (!db.open(path, &error, &busy, busyTimeoutMs)) {
+        if (busy)
+            return {DatabaseStart::State::Busy, DatabaseBusyMessage()};
+        return {DatabaseStart::State::Failed, cannotConnect(error)};
+    }
+    DatabaseStart started = StartDatabase(db);
+    if (started.state != DatabaseStart::State::Ready)
+        db.close();
+    return started;
+}
+
+Result<void> PrepareDatabase(Database &db)
+{
+    const DatabaseStart started = StartDatabase(db);
+    if (started.state != DatabaseStart::State::Ready)
+        return Result<void>::refuse(started.message);
+    return Result<void>::success(started.message);
 }
 
 } // namespace velora

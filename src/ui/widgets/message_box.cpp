@@ -31,6 +31,7 @@ Answer show(Kind kind, QWidget *parent, const QString &text, const QString &titl
         box.setIcon(QMessageBox::Warning);
         break;
     case Kind::Error:
+    case Kind::Retry:
         box.setIcon(QMessageBox::Critical);
         break;
     case Kind::Question:
@@ -53,12 +54,19 @@ Answer show(Kind kind, QWidget *parent, const QString &text, const QString &titl
         } else {
             box.setEscapeButton(QMessageBox::No);
         }
+    } else if (kind == Kind::Retry) {
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.button(QMessageBox::Retry)->setText(u"重试(&R)"_s);
+        box.button(QMessageBox::Cancel)->setText(u"取消"_s);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(u"确定"_s);
     }
     switch (box.exec()) {
     case QMessageBox::Yes:
+    case QMessageBox::Retry:
         return Answer::Yes;
     case QMessageBox::No:
         return Answer::No;
@@ -101,6 +109,11 @@ bool ask(QWidget *parent, const QString &text, const QString &title)
 Answer choose(QWidget *parent, const QString &text, const QString &title)
 {
     return show(Kind::Choice, parent, text, title);
+}
+
+bool retry(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(Kind::Retry, parent, text, title) == Answer::Yes;
 }
 
 void setTestResponder(Responder r)

@@ -20,6 +20,7 @@ enum class Kind {
     Error,
     Question, // Yes/No
     Choice,   // Yes/No/Cancel
+    Retry,    // 重试/取消, for a failure that may pass
 };
 enum class Answer { Yes, No, Cancel };
 
@@ -38,6 +39,9 @@ bool ask(QWidget *parent, const QString &text, const QString &title = QStringLit
 // on closing a window with unsaved edits). Escape is Cancel.
 Answer choose(QWidget *parent, const QString &text,
               const QString &title = QStringLiteral("信息提示"));
+
+// 重试/取消 under an error icon; true for 重试. A test responder's Yes is 重试.
+bool retry(QWidget *parent, const QString &text, const QString &title = QStringLiteral("信息提示"));
 
 // What a test responder answers: true/false for Yes/No, or an Answer. A
 // Yes/No question given Cancel takes it as No.

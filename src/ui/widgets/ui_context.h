@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shell/password_guess_throttle.h"
 #include "ui/widgets/print_context.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ struct UiContext
     // change them write them back with SaveConfig(folder.configPath(), *config).
     // Set by the main window; tests point it at their own copy.
     AppConfig *config = nullptr;
+    // Wrong administrator passwords in a row, over every prompt of the run.
+    PasswordGuessThrottle adminPasswordGuesses{};
 
     // The shop, user and current time for a printed list.
     PrintContext printContext(const QStringList &extraHeaderLines = {}) const;

@@ -877,5 +877,76 @@ TEST(TableExchange, MemberImportHashesPlainPasswordsAndSkipsATakenMemberCode)
     EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE BM IS NULL"_s).toInt(), 2);
 }
 
+// Hashing a password is slow on purpose: it happens before the write lock is
+// taken, so another desk can save while a long member list is read.
+TEST(TableExchange, MemberImportHashesBeforeTakingTheWriteLock)
+{
+    TempShop shop;
+    QTemporaryDir dir;
+    QList<QVariantList> rows = {{u"卡号"_s, u"会员编码"_s, u"姓名"_s, u"密码"_s}};
+    for (int i = 1; i <= 3; ++i)
+        rows.append({u"90%1"_s.arg(i), u"M%1"_s.arg(i), u"会员%1"_s.arg(i), u"pw%1"_s.arg(i)});
+    const QString path = writeWorkbook(dir, Format::XlsxShared, {{u"sheet2"_s, rows}});
+
+    Database otherDesk;
+    ASSERT_TRUE(otherDesk.open(shop.folder().databasePath()));
+    otherDesk.exec(u"PRAGMA busy_timeout = 0"_s);
+    int savedMeanwhile = 0;
+    QString refused;
+    auto progress = [&](int, int) {
+        try {
+            Transaction tx(otherDesk);
+            otherDesk.exec(u"UPDATE BASE_SHOP SET NAME = NAME"_s);
+            tx.commit();
+            ++savedMeanwhile;
+        } catch (const DbError &e) {
+            refused = e.message();
+        }
+    };
+    const Result<ImportCounts> r = ImportTable(shop.db(), MemberExchange(), path, progress);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r->added, 3);
+    EXPECT_EQ(savedMeanwhile, 3) << refused.toStdString();
+}
+
+// A hash in the sheet is taken as it is only when this program could have
+// made it; one with another scheme's shape or a planted round count is
+// refused by the import and never verified.
+TEST(TableExchange, MemberImportTakesOnlyHashesOfOurOwnScheme)
+{
+    PasswordHash::setIterationsForTests(1000);
+    const QString own = PasswordHash::make(u"secret"_s);
+    const QStringList parts = own.split(u'$');
+    const QString planted = QStringList{parts[0], u"10000000"_s, parts[2], parts[3]}.join(u'$');
+    const QString shortKey = QStringList{parts[0], parts[1], parts[2], u"AAAA"_s}.join(u'$');
+    EXPECT_TRUE(PasswordHash::isOwnHash(own));
+    EXPECT_FALSE(PasswordHash::isOwnHash(planted));
+    EXPECT_FALSE(PasswordHash::isOwnHash(shortKey));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(PasswordHash::verify(u"secret"_s, planted));
+    EXPECT_LT(timer.elapsed(), 1000) << "a planted round count was run";
+
+    QTemporaryDir dir;
+    for (const auto &[hash, accepted] :
+         {std::pair{own, true}, std::pair{planted, false}, std::pair{shortKey, false}}) {
+        TempShop shop;
+        const QString path = writeWorkbook(dir, Format::XlsxShared,
+                                           {{u"sheet2"_s,
+                                             {{u"卡号"_s, u"会员编码"_s, u"姓名"_s, u"密码"_s},
+                                              {u"9101"_s, u"M1"_s, u"甲"_s, hash}}}});
+        const Result<ImportCounts> r = ImportTable(shop.db(), MemberExchange(), path);
+        EXPECT_EQ(r.ok(), accepted) << hash.toStdString() << " " << r.message.toStdString();
+        if (accepted) {
+            EXPECT_EQ(shop.db().scalar(u"SELECT CARDPWD FROM BASE_KH WHERE CARDNO = '9101'"_s),
+                      own);
+        } else {
+            EXPECT_EQ(r.message,
+                      u"第2行“密码”列的内容“%1”不是有效的密码（散列不是本程序生成的）"_s.arg(hash));
+            EXPECT_EQ(shop.db().scalar(u"SELECT COUNT(*) FROM BASE_KH"_s).toInt(), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace velora

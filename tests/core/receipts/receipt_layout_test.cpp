@@ -215,4 +215,13 @@ TEST(ReceiptLayout, PaperAndMarginsComeFromTheShopSettings)
     SetSetting(shop.db(), u"BottomMargin"_s, u"0"_s);
     EXPECT_EQ(ReceiptPageSetup::fromSettings(shop.db()).width, 5); // no paper is 0 wide
     EXPECT_EQ(ReceiptPageSetup::fromSettings(shop.db()).bottomMargin, 0);
+
+    // Absurd sizes typed or planted in the settings: 5 as well.
+    for (const QString &absurd : {u"1e300"_s, u"1001"_s, u"inf"_s, u"nan"_s, u"-1"_s}) {
+        SetSetting(shop.db(), u"PaperWidth"_s, absurd);
+        SetSetting(shop.db(), u"TopMargin"_s, absurd);
+        const ReceiptPageSetup bad = ReceiptPageSetup::fromSettings(shop.db());
+        EXPECT_EQ(bad.width, 5) << absurd.toStdString();
+        EXPECT_EQ(bad.topMargin, 5) << absurd.toStdString();
+    }
 }

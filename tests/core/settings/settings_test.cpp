@@ -1,5 +1,6 @@
 #include "core/base/text_helpers.h"
 #include "core/settings/app_config.h"
+#include "core/settings/ini_file.h"
 #include "core/settings/shop_settings.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
@@ -106,4 +107,59 @@ TEST(AppConfigFile, RoundTripKeepsKeysItDoesNotWrite)
 
     ASSERT_TRUE(SaveConfigVersion(path, QStringLiteral("V5.04")));
     EXPECT_EQ(LoadConfig(path).version, QStringLiteral("V5.04"));
+}
+
+TEST(AppConfigFile, NumbersOutsideTheirRangeGiveTheDefaultWithAWarning)
+{
+    test::TempShop shop;
+    const QString path = shop.folder().configPath();
+    writeAll(path, QStringLiteral("[DJDY]\nSYDJLS=2147483647\nRKDJLS=0\nCKDJLS=12\nPDDJLS=abc\n"
+                                  "[Card Setting]\nIcSet=9\n"
+                                  "[PrintSet]\nprintNum=100000\n"
+                                  "[JFSet]\nJEJF=0\nCKJF=12.5\n"
+                                  "[SMS]\nbftime=-3\n"
+                                  "[System]\nFrontCasher=7\n"));
+    QStringList warnings;
+    const AppConfig c = LoadConfig(path, &warnings);
+    EXPECT_EQ(c.sales.width, 1);
+    EXPECT_EQ(c.stockIn.width, 1);
+    EXPECT_EQ(c.stockOut.width, 12); // the widest allowed
+    EXPECT_EQ(c.stockCheck.width, 1);
+    EXPECT_EQ(c.icSet, 0);
+    EXPECT_EQ(c.printNum, 1);
+    EXPECT_EQ(c.JEJF, QString());
+    EXPECT_EQ(c.CKJF, QStringLiteral("12.5"));
+    EXPECT_EQ(c.bftime, QStringLiteral("1"));
+    EXPECT_EQ(c.frontCasher, 7); // any other value means "no cashier window", kept
+    // One line per value replaced, naming the key and the value found.
+    EXPECT_EQ(warnings.size(), 7) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(warnings.filter(QStringLiteral("[DJDY] SYDJLS=2147483647")).size(), 1)
+        << warnings.join(u'\n').toStdString();
+
+    // In range and missing keys: no warning.
+    writeAll(path, QStringLiteral("[DJDY]\nSYDJLS=6\n[SMS]\nbftime=0.5\n[PrintSet]\nprintNum=3\n"));
+    warnings.clear();
+    const AppConfig ok = LoadConfig(path, &warnings);
+    EXPECT_EQ(ok.sales.width, 6);
+    EXPECT_EQ(ok.bftime, QStringLiteral("0.5"));
+    EXPECT_EQ(ok.printNum, 3);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST(IniFile, AnEmptySectionHeaderKeepsItsKeys)
+{
+    test::TempShop shop;
+    const QString path = shop.path(QStringLiteral("odd.ini"));
+    writeAll(path, QStringLiteral("top=0\n[A]\nx=1\n[]\ny=2\n[B]\nz=3\n"));
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path));
+    ini.setValue(QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("4"));
+    ASSERT_TRUE(ini.save(path));
+    EXPECT_EQ(readAll(path), QStringLiteral("top=0\n[A]\nx=1\n[]\ny=2\n[B]\nz=4\n"));
+
+    IniFile back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_FALSE(back.contains(QStringLiteral("A"), QStringLiteral("y")));
+    EXPECT_EQ(back.value(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(back.value(QStringLiteral("B"), QStringLiteral("z")), QStringLiteral("4"));
 }

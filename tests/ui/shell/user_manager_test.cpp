@@ -336,6 +336,8 @@ TEST_F(UserManagerTest, AdminPasswordDialogAcceptsAdministratorsOnly)
         EXPECT_FALSE(w.verified());
     }
 
+    // Three wrong in a row: the next try waits a second.
+    shop.clock().advanceSecs(1);
     // Through the one-call helper, Enter confirming.
     struct Case
     {
@@ -356,6 +358,59 @@ TEST_F(UserManagerTest, AdminPasswordDialogAcceptsAdministratorsOnly)
         QTest::mouseClick(findButton(w, u"退出"_s), Qt::LeftButton);
     });
     EXPECT_FALSE(AskAdminPassword(ctx, nullptr));
+}
+
+// Guessing is slowed down over every prompt of the run: after three wrong
+// passwords in a row each try waits 1 s, 2 s, 4 s … up to 30 s, and a try
+// during the wait is not checked, not even when it is right.
+TEST_F(UserManagerTest, AdminPasswordDialogMakesGuessingSlow)
+{
+    QString waitShown; // the dialog's wait line after the try
+    auto tryPassword = [&](const QString &password) {
+        shown.clear();
+        waitShown.clear();
+        whenModal<TAdminPwdCheckForm>([&](TAdminPwdCheckForm *w) {
+            QTest::keyClicks(w->passwordEdit(), password);
+            QTest::keyClick(w->passwordEdit(), Qt::Key_Return);
+            if (w->isVisible()) {
+                auto *wait = w->findChild<QLabel *>(u"waitLabel"_s);
+                waitShown = wait->isVisibleTo(w) ? wait->text() : QString();
+                QTest::mouseClick(findButton(w, u"退出"_s), Qt::LeftButton);
+            }
+        });
+        return AskAdminPassword(ctx, nullptr);
+    };
+    auto wrongAndWait = [&](qint64 expectedWait) {
+        SCOPED_TRACE(expectedWait);
+        EXPECT_FALSE(tryPassword(u"guess"_s));
+        EXPECT_EQ(texts(), QStringList{u"管理员密码错误"_s});
+        EXPECT_EQ(waitShown, expectedWait ? TAdminPwdCheckForm::waitText(expectedWait) : QString());
+    };
+
+    wrongAndWait(0);
+    wrongAndWait(0);
+    wrongAndWait(1);
+    // Too early, even with the right password: refused unchecked.
+    EXPECT_FALSE(tryPassword(u"admin"_s));
+    EXPECT_EQ(texts(), QStringList{u"密码错误次数过多，请1秒后再试"_s});
+    shop.clock().advanceSecs(1);
+    wrongAndWait(2);
+    shop.clock().advanceSecs(2);
+    wrongAndWait(4);
+    for (qint64 wait : {8, 16, 30, 30}) {
+        shop.clock().advanceSecs(30);
+        wrongAndWait(wait);
+    }
+    shop.clock().advanceSecs(29);
+    EXPECT_FALSE(tryPassword(u"admin"_s));
+    EXPECT_EQ(texts(), QStringList{u"密码错误次数过多，请1秒后再试"_s});
+
+    // After the wait the right password opens, and the count starts again.
+    shop.clock().advanceSecs(1);
+    EXPECT_TRUE(tryPassword(u"admin"_s));
+    EXPECT_TRUE(shown.isEmpty());
+    wrongAndWait(0);
+    wrongAndWait(0);
 }
 
 TEST_F(UserManagerTest, TheGateOpensAWindowOnlyForAnAccountWithItsGrant)
