@@ -3,6 +3,7 @@
 #include "core/base/password_hash.h"
 #include "core/shopdb/schema.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -11,6 +12,60 @@
 namespace velora::test {
 
 namespace {
+
+// VELORA_TEST_PG_HOST (the socket folder of the throwaway cluster that CTest
+// starts) runs every test shop on PostgreSQL: one database per shop, copied
+// from a template database made once per process.
+QString serverHost()
+{
+    return qEnvironmentVariable("VELORA_TEST_PG_HOST");
+}
+
+DatabaseLocation serverDatabase(const QString &name)
+{
+    DatabaseLocation l;
+    l.engine = DatabaseEngine::Postgres;
+    l.host = serverHost();
+    l.name = name;
+    l.user = QStringLiteral("velora");
+    return l;
+}
+
+// The cluster's maintenance database, for creating and dropping the shops.
+Database &serverAdmin()
+{
+    static Database admin;
+    if (!admin.isOpen()) {
+        QString error;
+        if (!admin.open(serverDatabase(QStringLiteral("postgres")), &error))
+            ADD_FAILURE() << "test cluster: " << error.toStdString();
+    }
+    return admin;
+}
+
+QString serverTemplate()
+{
+    static const QString name = [] {
+        PasswordHash::setIterationsForTests(1000);
+        const QString tpl = QStringLiteral("velora_tpl_%1").arg(QCoreApplication::applicationPid());
+        Database &admin = serverAdmin();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(tpl));
+        Database db;
+        QString error;
+        if (!db.open(serverDatabase(tpl), &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return tpl;
+        }
+        const Result<void> st = PrepareDatabase(db);
+        if (!st.ok())
+            ADD_FAILURE() << st.message.toStdString();
+        db.close();
+        return tpl;
+    }();
+    return name;
+}
+
 // Building the schema and seed (with its password hash) once per process and
 // copying the file keeps every test fast.
 QString templateDatabase()
@@ -44,6 +99,21 @@ TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
     QString error;
     if (!m_folder.ensure(&error))
         ADD_FAILURE() << error.toStdString();
+    if (!serverHost().isEmpty()) {
+        static int serial = 0;
+        m_serverName =
+            QStringLiteral("velora_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        try {
+            const QString tpl = serverTemplate();
+            serverAdmin().exec(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverName, tpl));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "test cluster: " << e.message().toStdString();
+        }
+        if (!m_db.open(serverDatabase(m_serverName), &error))
+            ADD_FAILURE() << error.toStdString();
+        return;
+    }
     const QString source = templateDatabase();
     if (!source.isEmpty() && !QFile::copy(source, m_folder.databasePath()))
         ADD_FAILURE() << "cannot copy the template database";
@@ -52,6 +122,23 @@ TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
     const Result<void> st = PrepareDatabase(m_db);
     if (!st.ok())
         ADD_FAILURE() << st.message.toStdString();
+}
+
+TempShop::~TempShop()
+{
+    if (m_serverName.isEmpty())
+        return;
+    m_db.close();
+    try {
+        serverAdmin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_serverName));
+    } catch (const DbError &e) {
+        ADD_FAILURE() << "test cluster: " << e.message().toStdString();
+    }
+}
+
+bool TempShop::onServer()
+{
+    return !serverHost().isEmpty();
 }
 
 QString TempShop::path(const QString &relative) const

@@ -2,6 +2,7 @@
 #include "core/base/clock.h"
 #include "core/db/database.h"
 #include "core/receipts/receipt_template_store.h"
+#include "core/settings/app_config.h"
 #include "core/shell/shop_folder.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/shell_state.h"
@@ -120,7 +121,15 @@ int main(int argc, char **argv)
         qWarning("receipts: %s", qUtf8Printable(t.message));
 
     velora::Database db;
-    if (!velora::StartShopDatabase(db, folder.databasePath()))
+    // The shop's own file, or the server config.ini names.
+    const velora::Result<velora::DatabaseLocation> location =
+        velora::LoadDatabaseLocation(folder.configPath(), folder.databasePath());
+    if (!location) {
+        qCritical("database: %s", qUtf8Printable(location.message));
+        velora::MessageBox::error(nullptr, u"无法连接数据库，请检查配置。\n"_s + location.message);
+        return 1;
+    }
+    if (!velora::StartShopDatabase(db, *location))
         return 1;
     // A new database and the engine's -wal/-shm files (and the templates just
     // written) exist only now.

@@ -1,6 +1,7 @@
 #include "core/cards/card_type_service.h"
 
 #include "core/base/interaction.h"
+#include "core/db/sql_dialect.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -222,8 +223,8 @@ Table CardTypeService::services(const QString &category, const QString &pinyin) 
     const QString typed = pinyin.trimmed();
     if (!typed.isEmpty()) {
         // A plain substring test: the typed text is never a pattern.
-        sql += u" AND instr(UPPER(IFNULL(BASE_FW.FPY, '')), UPPER(?)) > 0"_s;
-        values << typed;
+        sql += u" AND "_s + SqlDialect::containsIgnoringCase(u"BASE_FW.FPY"_s);
+        values << SqlDialect::containsPattern(typed);
     }
     sql += u" ORDER BY BASE_FW.BM DESC"_s;
     return m_db.table(sql, values);

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -17,17 +18,24 @@ QString describe(const QSqlError &e)
     return text.trimmed();
 }
 
-// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
-bool isBusy(const QSqlError &e)
+// Errors that pass when tried again later: on SQLite, SQLITE_BUSY and
+// SQLITE_LOCKED with or without their extended codes; on PostgreSQL (whose
+// driver gives the SQLSTATE) a serialization failure, a deadlock, a lock
+// wait past lock_timeout and a connection refused for too many clients.
+bool isBusy(DatabaseEngine engine, const QSqlError &e)
 {
+    const QString code = e.nativeErrorCode();
+    if (engine == DatabaseEngine::Postgres) {
+        return code == u"40001" || code == u"40P01" || code == u"55P03" || code == u"53300";
+    }
     bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+    const int n = code.toInt(&ok);
+    return ok && ((n & 0xff) == 5 || (n & 0xff) == 6);
 }
 
-DbError errorOf(const QSqlError &e)
+DbError errorOf(DatabaseEngine engine, const QSqlError &e)
 {
-    return DbError(describe(e), isBusy(e));
+    return DbError(describe(e), isBusy(engine, e));
 }
 
 bool startsWithWord(QStringView text, QLatin1StringView word)
@@ -45,21 +53,28 @@ bool startsWithWord(QStringView text, QLatin1StringView word)
 // file), but the SQLite driver sizes its row buffer from the old column count
 // before it steps and writes past it when a column was added. COUNT(*) and
 // the like are fine; any other "*" (even a product) is taken as a star.
-bool isCacheable(const QString &sql)
+bool isDataStatement(const QString &sql)
 {
     static const QLatin1StringView kinds[] = {
         QLatin1StringView("SELECT"), QLatin1StringView("INSERT"),  QLatin1StringView("UPDATE"),
         QLatin1StringView("DELETE"), QLatin1StringView("REPLACE"), QLatin1StringView("WITH"),
     };
     const QStringView text = QStringView(sql).trimmed();
-    bool dataStatement = false;
     for (const QLatin1StringView kind : kinds) {
-        if (startsWithWord(text, kind)) {
-            dataStatement = true;
-            break;
-        }
+        if (startsWithWord(text, kind))
+            return true;
     }
-    return dataStatement && !QString(sql).remove(QStringLiteral("(*)")).contains(u'*');
+    return false;
+}
+
+bool isCacheable(const QString &sql)
+{
+    return isDataStatement(sql) && !QString(sql).remove(QStringLiteral("(*)")).contains(u'*');
+}
+
+bool isInsert(const QString &sql)
+{
+    return startsWithWord(QStringView(sql).trimmed(), QLatin1StringView("INSERT"));
 }
 
 bool changesSchema(const QString &sql)
@@ -81,28 +96,99 @@ Database::~Database()
     close();
 }
 
+DatabaseLocation DatabaseLocation::sqlite(const QString &file)
+{
+    DatabaseLocation l;
+    l.file = file;
+    return l;
+}
+
+QString DatabaseLocation::describe() const
+{
+    if (engine == DatabaseEngine::Sqlite)
+        return QStringLiteral("文件 %1").arg(file);
+    return QStringLiteral("服务器 %1@%2:%3/%4").arg(user, host).arg(port).arg(name);
+}
+
 bool Database::open(const QString &fileName, QString *error, bool *busy, int busyTimeoutMs)
+{
+    return open(DatabaseLocation::sqlite(fileName), error, busy, busyTimeoutMs);
+}
+
+bool Database::open(const DatabaseLocation &location, QString *error, bool *busy, int busyTimeoutMs)
 {
     close();
     if (busy)
         *busy = false;
+    m_location = location;
+    const bool opened = location.engine == DatabaseEngine::Postgres
+                            ? openPostgres(error, busy, busyTimeoutMs)
+                            : openSqlite(error, busy, busyTimeoutMs);
+    if (!opened)
+        m_location = {};
+    return opened;
+}
+
+bool Database::openSqlite(QString *error, bool *busy, int busyTimeoutMs)
+{
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(fileName);
+    m_db.setDatabaseName(m_location.file);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs)));
     if (!m_db.open()) {
         if (error)
             *error = describe(m_db.lastError());
         if (busy)
-            *busy = isBusy(m_db.lastError());
+            *busy = isBusy(DatabaseEngine::Sqlite, m_db.lastError());
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         return false;
     }
-    m_fileName = fileName;
+    m_fileName = m_location.file;
     try {
         switchToWal(busyTimeoutMs);
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        if (busy)
+            *busy = e.isBusy();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::openPostgres(QString *error, bool *busy, int busyTimeoutMs)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!m_db.isValid()) {
+        if (error)
+            *error = QStringLiteral("没有安装PostgreSQL数据库驱动(libqt6sql6-psql)");
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    m_db.setHostName(m_location.host);
+    m_db.setPort(m_location.port);
+    m_db.setDatabaseName(m_location.name);
+    m_db.setUserName(m_location.user);
+    m_db.setPassword(m_location.password);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!m_db.open()) {
+        if (error)
+            *error = describe(m_db.lastError());
+        if (busy)
+            *busy = isBusy(DatabaseEngine::Postgres, m_db.lastError());
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    try {
+        // A lock held by another desk is waited for as long as SQLite's busy
+        // timeout, then reported busy; notices stay out of the log.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, busyTimeoutMs)));
+        exec(QStringLiteral("SET client_min_messages = warning"));
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
@@ -160,6 +246,10 @@ Query Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
+    // The server prepares only queries and data changes; SET, transaction
+    // control and DDL run as they are (and take no values).
+    if (isPostgres() && !isDataStatement(sql))
+        return execUnprepared(sql, values);
     const std::shared_ptr<PreparedStatement> statement =
         statementFor(sql, static_cast<int>(values.size()));
     Query query(statement); // gives the statement back however this ends
@@ -168,7 +258,7 @@ Query Database::exec(const QString &sql, const QVariantList &values)
         q.bindValue(i, values.at(i));
     statement->valueCount = static_cast<int>(values.size());
     if (!q.exec()) {
-        const DbError error = errorOf(q.lastError());
+        const DbError error = errorOf(engine(), q.lastError());
         // The driver may have finalised the statement on the way; the next
         // run of the text starts from a fresh one.
         forget(sql, statement);
@@ -176,6 +266,22 @@ Query Database::exec(const QString &sql, const QVariantList &values)
     }
     // Kept statements would be recompiled by the engine anyway; dropping them
     // after our own DDL (migrations) keeps nothing that predates the schema.
+    if (changesSchema(sql))
+        m_statements.clear();
+    return query;
+}
+
+Query Database::execUnprepared(const QString &sql, const QVariantList &values)
+{
+    if (!values.isEmpty())
+        throw DbError(QStringLiteral("该语句不能带参数：%1").arg(sql.left(40)));
+    auto statement = std::make_shared<PreparedStatement>();
+    statement->query.emplace(m_db);
+    statement->query->setForwardOnly(true);
+    statement->inUse = true;
+    Query query(statement);
+    if (!statement->query->exec(sql))
+        throw errorOf(engine(), statement->query->lastError());
     if (changesSchema(sql))
         m_statements.clear();
     return query;
@@ -236,7 +342,7 @@ std::shared_ptr<PreparedStatement> Database::prepare(const QString &sql)
     statement->query->setForwardOnly(true);
     ++m_prepareCount;
     if (!statement->query->prepare(sql))
-        throw errorOf(statement->query->lastError());
+        throw errorOf(engine(), statement->query->lastError());
     statement->inUse = true;
     statement->lastUse = ++m_useClock;
     return statement;
@@ -321,8 +427,43 @@ qint64 Database::insert(const QString &sql, const QVariantList &values)
 {
     if (m_depth == 0)
         settleCursors();
+    if (isPostgres() && isInsert(sql)) {
+        // The server tells no last insert ID: the new row is asked back. Not
+        // every table has an ID (BASE_SHOP), hence the whole row.
+        Query q = exec(sql + QStringLiteral(" RETURNING *"), values);
+        if (!q.next())
+            return 0;
+        const QVariant id = q.value(QStringLiteral("id"));
+        return id.isValid() ? id.toLongLong() : 0;
+    }
     Query q = exec(sql, values);
     return q.lastInsertId().toLongLong();
+}
+
+QStringList Database::tableNames()
+{
+    const QString sql =
+        isPostgres()
+            ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                             "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' "
+                             "ORDER BY table_name")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                             "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    QStringList names;
+    for (Query q = exec(sql); q.next();)
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Database::columnNames(const QString &table)
+{
+    // Table names come from the schema, never from input.
+    Query q = exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
 }
 
 int Database::change(const QString &sql, const QVariantList &values)
@@ -335,11 +476,24 @@ int Database::change(const QString &sql, const QVariantList &values)
 
 int Database::userVersion()
 {
+    if (isPostgres()) {
+        // A server database keeps the version in a table of its own, which
+        // a new database does not have yet.
+        if (scalar(QStringLiteral("SELECT to_regclass('velora_schema') IS NOT NULL")).toBool())
+            return scalar(QStringLiteral("SELECT VERSION FROM VELORA_SCHEMA")).toInt();
+        return 0;
+    }
     return scalar(QStringLiteral("PRAGMA user_version")).toInt();
 }
 
 void Database::setUserVersion(int version)
 {
+    if (isPostgres()) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS VELORA_SCHEMA (VERSION INTEGER NOT NULL)"));
+        exec(QStringLiteral("DELETE FROM VELORA_SCHEMA"));
+        exec(QStringLiteral("INSERT INTO VELORA_SCHEMA (VERSION) VALUES (?)"), {version});
+        return;
+    }
     // PRAGMA takes no bound parameters; the value is an int we produce ourselves.
     exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
@@ -348,7 +502,10 @@ void Database::begin()
 {
     if (m_depth == 0) {
         settleCursors();
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // SQLite: the write lock up front, so that a transaction never fails
+        // half-way for a lock it could not upgrade to. PostgreSQL locks rows
+        // as they are written (and read FOR UPDATE).
+        exec(isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
@@ -380,6 +537,38 @@ void Database::rollback()
         }
     } catch (const DbError &) {
         // The engine may already have rolled back on its own (e.g. after SQLITE_FULL).
+    }
+}
+
+QString Database::busyMessage()
+{
+    return QStringLiteral("数据库忙，请稍后重试");
+}
+
+void Database::transact(const std::function<void()> &work, int attempts)
+{
+    if (m_depth > 0) {
+        Transaction tx(*this);
+        work();
+        tx.commit();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tx(*this);
+            work();
+            tx.commit();
+            return;
+        } catch (const DbError &e) {
+            if (!e.isBusy())
+                throw;
+            if (attempt >= attempts)
+                throw DbError(busyMessage(), true);
+        }
+        // 20, 40, 80 … ms with some spread, so that two desks that collided
+        // do not collide again in step.
+        const int pause = (10 << qMin(attempt, 6)) + QRandomGenerator::global()->bounded(10);
+        QThread::msleep(static_cast<unsigned long>(pause));
     }
 }
 

@@ -12,10 +12,33 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace velora {
+
+// The engines a shop database may live on: a file of its own (the default,
+// nothing to install) or a server shared by several desks.
+enum class DatabaseEngine { Sqlite, Postgres };
+
+// Where a shop's database is. The password is a secret: it is never logged
+// and never shown (describe() leaves it out).
+struct DatabaseLocation
+{
+    DatabaseEngine engine = DatabaseEngine::Sqlite;
+    QString file; // SQLite
+    // PostgreSQL
+    QString host; // a name, an address, or the folder of a Unix socket
+    int port = 5432;
+    QString name;
+    QString user;
+    QString password;
+
+    static DatabaseLocation sqlite(const QString &file);
+    // "文件 …" or "服务器 user@host:port/name", for messages and the log.
+    QString describe() const;
+};
 
 // Thrown by every Database call that fails. Operations let it travel up to the
 // outermost Transaction (which rolls back) and turn it into a refusal message.
@@ -56,14 +79,26 @@ public:
     // How long a statement waits for another connection's lock by default.
     static constexpr int kBusyTimeoutMs = 5000;
 
-    // Opens (and creates) the SQLite file in WAL mode with a busy timeout.
-    // Returns false and fills *error when the file cannot be opened, and
-    // *busy when that was because another connection held it locked.
+    // Opens the database: a SQLite file (created when missing) in WAL mode
+    // with a busy timeout, or a PostgreSQL database whose lock waits end
+    // after the same timeout. Returns false and fills *error when it cannot
+    // be opened, and *busy when that was because another connection held it.
+    bool open(const DatabaseLocation &location, QString *error = nullptr, bool *busy = nullptr,
+              int busyTimeoutMs = kBusyTimeoutMs);
     bool open(const QString &fileName, QString *error = nullptr, bool *busy = nullptr,
               int busyTimeoutMs = kBusyTimeoutMs);
     void close();
     bool isOpen() const;
+    // The SQLite file; empty on a server.
     QString fileName() const { return m_fileName; }
+    DatabaseEngine engine() const { return m_location.engine; }
+    bool isPostgres() const { return m_location.engine == DatabaseEngine::Postgres; }
+    const DatabaseLocation &location() const { return m_location; }
+
+    // The tables of the database (as the engine spells them), sorted.
+    QStringList tableNames();
+    // The columns of a table in their order, as the engine spells them.
+    QStringList columnNames(const QString &table);
 
     // Runs one statement; throws DbError on failure. The query is positioned
     // before the first row; keep it only as long as you read from it.
@@ -82,6 +117,7 @@ public:
     // exec() for UPDATE/DELETE; returns the number of rows changed.
     int change(const QString &sql, const QVariantList &values = {});
 
+    // The schema version the migrations reached (0 for a new database).
     int userVersion();
     void setUserVersion(int version);
 
@@ -103,6 +139,17 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // Runs `work` in one transaction and commits. When another desk keeps
+    // the database busy (a lock held past the busy timeout, a deadlock or a
+    // serialization failure on the server), the whole transaction is rolled
+    // back and run again, up to `attempts` times with a growing pause; after
+    // that it throws DbError with BusyMessage(). Inside an open transaction
+    // `work` simply runs in a savepoint: the outermost caller retries.
+    static constexpr int kBusyAttempts = 5;
+    void transact(const std::function<void()> &work, int attempts = kBusyAttempts);
+    // "数据库忙，请稍后重试"
+    static QString busyMessage();
+
     int openCursorCount() const { return static_cast<int>(m_cursors.size()); }
 
 private:
@@ -112,6 +159,9 @@ private:
     // read snapshot.
     void settleCursors();
     void switchToWal(int busyTimeoutMs);
+    Query execUnprepared(const QString &sql, const QVariantList &values);
+    bool openSqlite(QString *error, bool *busy, int busyTimeoutMs);
+    bool openPostgres(QString *error, bool *busy, int busyTimeoutMs);
     std::shared_ptr<PreparedStatement> statementFor(const QString &sql, int valueCount);
     std::shared_ptr<PreparedStatement> prepare(const QString &sql);
     void keep(const QString &sql, const std::shared_ptr<PreparedStatement> &statement);
@@ -121,6 +171,7 @@ private:
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_fileName;
+    DatabaseLocation m_location;
     int m_depth = 0;
     QList<TableCursor *> m_cursors;
     QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;

@@ -19,6 +19,7 @@ const QString kPrint = QStringLiteral("PrintSet");
 const QString kSms = QStringLiteral("SMS");
 const QString kSystem = QStringLiteral("System");
 const QString kDJDY = QStringLiteral("DJDY");
+const QString kDatabase = QStringLiteral("Database");
 
 constexpr int kMaxSerialWidth = 12;
 constexpr int kMaxCopies = 20;
@@ -204,6 +205,46 @@ bool SaveSmsAccount(const QString &path, const AppConfig &c, QString *error)
     ini.setValue(kSms, QStringLiteral("ecode"), c.smsEcode);
     ini.setValue(kSms, QStringLiteral("user"), c.smsUser);
     ini.setValue(kSms, QStringLiteral("pwd"), StrToHex(c.smsPwd));
+    return ini.save(path, error);
+}
+
+Result<DatabaseLocation> LoadDatabaseLocation(const QString &path, const QString &sqliteFile)
+{
+    IniFile ini;
+    ini.load(path);
+    const QString driver = ini.value(kDatabase, u"Driver"_s).trimmed().toLower();
+    if (driver.isEmpty() || driver == u"sqlite")
+        return Result<DatabaseLocation>::success(DatabaseLocation::sqlite(sqliteFile));
+    if (driver != u"postgresql")
+        return Result<DatabaseLocation>::refuse(
+            u"config.ini [Database] Driver=%1 不是 sqlite 或 postgresql"_s.arg(driver));
+    DatabaseLocation l;
+    l.engine = DatabaseEngine::Postgres;
+    l.host = ini.value(kDatabase, u"Host"_s).trimmed();
+    l.port = readInt(ini, kDatabase, u"Port"_s, 5432, 1, 65535, nullptr);
+    l.name = ini.value(kDatabase, u"Name"_s).trimmed();
+    l.user = ini.value(kDatabase, u"User"_s).trimmed();
+    l.password = HexToStr(ini.value(kDatabase, u"Password"_s).trimmed());
+    if (l.name.isEmpty())
+        return Result<DatabaseLocation>::refuse(
+            u"config.ini [Database] 没有填写数据库名称(Name)"_s);
+    return Result<DatabaseLocation>::success(l);
+}
+
+bool SaveDatabaseLocation(const QString &path, const DatabaseLocation &l, QString *error)
+{
+    IniFile ini;
+    ini.load(path);
+    if (l.engine == DatabaseEngine::Sqlite) {
+        ini.setValue(kDatabase, u"Driver"_s, u"sqlite"_s);
+        return ini.save(path, error);
+    }
+    ini.setValue(kDatabase, u"Driver"_s, u"postgresql"_s);
+    ini.setValue(kDatabase, u"Host"_s, l.host);
+    ini.setValue(kDatabase, u"Port"_s, QString::number(l.port));
+    ini.setValue(kDatabase, u"Name"_s, l.name);
+    ini.setValue(kDatabase, u"User"_s, l.user);
+    ini.setValue(kDatabase, u"Password"_s, StrToHex(l.password));
     return ini.save(path, error);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/base/result.h"
+#include "core/db/database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +71,16 @@ bool SaveConfig(const QString &path, const AppConfig &config, QString *error = n
 bool SaveConfigVersion(const QString &path, const QString &version, QString *error = nullptr);
 // The SMS account of [SMS] (ecode, user, pwd), written by the account window.
 bool SaveSmsAccount(const QString &path, const AppConfig &config, QString *error = nullptr);
+// [Database]: where the shop database lives. Driver "sqlite" (the default)
+// is the file `sqliteFile`; "postgresql" the server of Host, Port (5432),
+// Name, User and Password (hex, like the other secrets). Any other driver is
+// refused with a message naming it.
+Result<DatabaseLocation> LoadDatabaseLocation(const QString &path, const QString &sqliteFile);
+// Writes [Database] for a server location (the password hex-coded), or
+// Driver=sqlite for a file.
+bool SaveDatabaseLocation(const QString &path, const DatabaseLocation &location,
+                          QString *error = nullptr);
+
 // [System] Title (kind 1) or Technology (kind 2), decoded.
 QString ReadSystemText(const QString &path, int kind);
 

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "core/db/database.h"
+#include "core/db/sql_dialect.h"
 #include "core/shopdb/migrations.h"
 #include "core/shopdb/seed.h"
 
@@ -106,7 +107,7 @@ void MigrateSchema(Database &db, QStringList *warnings)
                     continue;
                 }
             }
-            db.exec(statement);
+            db.exec(SqlDialect::tableDefinition(db.engine(), statement));
         }
         db.setUserVersion(version + 1);
     }
@@ -149,9 +150,14 @@ DatabaseStart StartDatabase(Database &db)
 
 DatabaseStart OpenShopDatabase(Database &db, const QString &path, int busyTimeoutMs)
 {
+    return OpenShopDatabase(db, DatabaseLocation::sqlite(path), busyTimeoutMs);
+}
+
+DatabaseStart OpenShopDatabase(Database &db, const DatabaseLocation &location, int busyTimeoutMs)
+{
     QString error;
     bool busy = false;
-    if (!db.open(path, &error, &busy, busyTimeoutMs)) {
+    if (!db.open(location, &error, &busy, busyTimeoutMs)) {
         if (busy)
             return {DatabaseStart::State::Busy, DatabaseBusyMessage()};
         return {DatabaseStart::State::Failed, cannotConnect(error)};

@@ -36,7 +36,9 @@ QString DatabaseBusyMessage();
 // another one writes; when a migration is due, the version is read again
 // under the write lock (another desk may have just done it).
 DatabaseStart StartDatabase(Database &db);
-// Opens the shop's database file and starts it as above.
+// Opens the shop's database and starts it as above.
+DatabaseStart OpenShopDatabase(Database &db, const DatabaseLocation &location,
+                               int busyTimeoutMs = Database::kBusyTimeoutMs);
 DatabaseStart OpenShopDatabase(Database &db, const QString &path,
                                int busyTimeoutMs = Database::kBusyTimeoutMs);
 

@@ -5,10 +5,11 @@
 
 namespace velora {
 
-bool StartShopDatabase(Database &db, const QString &path, QWidget *parent, int busyTimeoutMs)
+bool StartShopDatabase(Database &db, const DatabaseLocation &location, QWidget *parent,
+                       int busyTimeoutMs)
 {
     for (;;) {
-        const DatabaseStart started = OpenShopDatabase(db, path, busyTimeoutMs);
+        const DatabaseStart started = OpenShopDatabase(db, location, busyTimeoutMs);
         switch (started.state) {
         case DatabaseStart::State::Ready:
             return true;

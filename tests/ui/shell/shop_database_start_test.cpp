@@ -48,7 +48,7 @@ TEST(ShopDatabaseStart, BusyIsSaidOnceAndRetryStartsWhenTheOtherDeskIsDone)
             return MessageBox::Reply(true);
         });
     Database db;
-    EXPECT_TRUE(StartShopDatabase(db, shop.path(), nullptr, 50));
+    EXPECT_TRUE(StartShopDatabase(db, DatabaseLocation::sqlite(shop.path()), nullptr, 50));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first().kind, MessageBox::Kind::Retry);
     EXPECT_EQ(boxes.first().text, u"数据库正被另一台电脑使用，请稍后重试"_s);
@@ -65,7 +65,7 @@ TEST(ShopDatabaseStart, CancelOnTheBusyBoxEndsTheStart)
             return MessageBox::Reply(false);
         });
     Database db;
-    EXPECT_FALSE(StartShopDatabase(db, shop.path(), nullptr, 50));
+    EXPECT_FALSE(StartShopDatabase(db, DatabaseLocation::sqlite(shop.path()), nullptr, 50));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(db.isOpen());
 }
