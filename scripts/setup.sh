@@ -21,6 +21,10 @@ PACKAGES=(
   libpcsclite-dev pcscd vsmartcard-vpcd libcups2-dev libgtest-dev libbenchmark-dev
   unicode-data libbz2-dev
   fonts-noto-cjk poppler-utils
+  # A shop with several desks on a PostgreSQL server: the driver, the client
+  # tools (backups with pg_dump) and the server the tests start a throwaway
+  # cluster of.
+  libqt6sql6-psql postgresql-client postgresql
 )
 # The fuzz targets are built with clang and its libFuzzer runtime; nothing
 # else needs them.
