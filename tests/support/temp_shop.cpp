@@ -31,16 +31,16 @@ DatabaseLocation serverDatabase(const QString &name)
     return l;
 }
 
-// The cluster's maintenance database, for creating and dropping the shops.
-Database &serverAdmin()
+// Runs one statement on the cluster's maintenance database (creating and
+// dropping the shops). A connection of its own each time: one kept in a
+// static would be torn down after the SQL driver at exit.
+void onServerAdmin(const QString &sql)
 {
-    static Database admin;
-    if (!admin.isOpen()) {
-        QString error;
-        if (!admin.open(serverDatabase(QStringLiteral("postgres")), &error))
-            ADD_FAILURE() << "test cluster: " << error.toStdString();
-    }
-    return admin;
+    Database admin;
+    QString error;
+    if (!admin.open(serverDatabase(QStringLiteral("postgres")), &error))
+        throw DbError(error);
+    admin.exec(sql);
 }
 
 QString serverTemplate()
@@ -48,9 +48,13 @@ QString serverTemplate()
     static const QString name = [] {
         PasswordHash::setIterationsForTests(1000);
         const QString tpl = QStringLiteral("velora_tpl_%1").arg(QCoreApplication::applicationPid());
-        Database &admin = serverAdmin();
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
-        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(tpl));
+        try {
+            onServerAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
+            onServerAdmin(QStringLiteral("CREATE DATABASE %1").arg(tpl));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "test cluster: " << e.message().toStdString();
+            return tpl;
+        }
         Database db;
         QString error;
         if (!db.open(serverDatabase(tpl), &error)) {
@@ -105,8 +109,7 @@ TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
             QStringLiteral("velora_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         try {
             const QString tpl = serverTemplate();
-            serverAdmin().exec(
-                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverName, tpl));
+            onServerAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverName, tpl));
         } catch (const DbError &e) {
             ADD_FAILURE() << "test cluster: " << e.message().toStdString();
         }
@@ -130,7 +133,7 @@ TempShop::~TempShop()
         return;
     m_db.close();
     try {
-        serverAdmin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_serverName));
+        onServerAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_serverName));
     } catch (const DbError &e) {
         ADD_FAILURE() << "test cluster: " << e.message().toStdString();
     }

@@ -80,7 +80,7 @@ Result<qint64> CatalogCategories::save(const Category &category)
         // One code space for both kinds: an item's category code must say
         // which category it is whatever list it is shown in.
         const QVariant taken =
-            m_db.scalar(u"SELECT ID FROM BASE_LB WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s,
+            m_db.scalar(u"SELECT ID FROM BASE_LB WHERE UPPER(BM) = UPPER(?) AND ID <> ? LIMIT 1"_s,
                         {code, category.id});
         if (taken.isValid())
             return Result<qint64>::notice(u"编码重复，请重新录入编码"_s, u"BM"_s);

@@ -124,7 +124,7 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
     try {
         Transaction tx(m_db);
         const QVariant taken = m_db.scalar(
-            u"SELECT ID FROM %1 WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s.arg(table()),
+            u"SELECT ID FROM %1 WHERE UPPER(BM) = UPPER(?) AND ID <> ? LIMIT 1"_s.arg(table()),
             {code, item.id});
         if (taken.isValid())
             return Result<qint64>::notice(u"项目编码重复，请重新录入编码"_s, u"BM"_s);

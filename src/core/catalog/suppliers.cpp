@@ -56,7 +56,7 @@ Result<qint64> Suppliers::save(const Supplier &s)
         // Adding and changing a code are tested alike: products and stock
         // lines find their supplier by this code.
         const QVariant taken =
-            m_db.scalar(u"SELECT ID FROM BASE_CJ WHERE BM = ? COLLATE NOCASE AND ID <> ? LIMIT 1"_s,
+            m_db.scalar(u"SELECT ID FROM BASE_CJ WHERE UPPER(BM) = UPPER(?) AND ID <> ? LIMIT 1"_s,
                         {code, s.id});
         if (taken.isValid())
             return Result<qint64>::notice(u"编码重复，请重新录入编码"_s, u"BM"_s);

@@ -187,7 +187,8 @@ bool Database::openPostgres(QString *error, bool *busy, int busyTimeoutMs)
     try {
         // A lock held by another desk is waited for as long as SQLite's busy
         // timeout, then reported busy; notices stay out of the log.
-        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, busyTimeoutMs)));
+        // (0 would mean no limit there.)
+        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, busyTimeoutMs)));
         exec(QStringLiteral("SET client_min_messages = warning"));
     } catch (const DbError &e) {
         if (error)
@@ -433,8 +434,8 @@ qint64 Database::insert(const QString &sql, const QVariantList &values)
         Query q = exec(sql + QStringLiteral(" RETURNING *"), values);
         if (!q.next())
             return 0;
-        const QVariant id = q.value(QStringLiteral("id"));
-        return id.isValid() ? id.toLongLong() : 0;
+        const int id = q.record().indexOf(QStringLiteral("id"));
+        return id < 0 ? 0 : q.value(id).toLongLong();
     }
     Query q = exec(sql, values);
     return q.lastInsertId().toLongLong();

@@ -147,7 +147,7 @@ Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
         // Login names are compared without regard to case so that "Admin"
         // cannot pass for the administrator in the login list.
         const QVariant other = m_db.scalar(
-            QStringLiteral("SELECT ID FROM BASE_USER WHERE NAME = ? COLLATE NOCASE AND ID <> ? "
+            QStringLiteral("SELECT ID FROM BASE_USER WHERE UPPER(NAME) = UPPER(?) AND ID <> ? "
                            "LIMIT 1"),
             {name, id});
         if (other.isValid())

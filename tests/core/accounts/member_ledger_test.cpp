@@ -404,7 +404,7 @@ TEST(MemberLedger, TwoDesksOnOneFileBothLand)
 
     Database second;
     QString error;
-    ASSERT_TRUE(second.open(s.shop.folder().databasePath(), &error)) << error.toStdString();
+    ASSERT_TRUE(second.open(s.shop.db().location(), &error)) << error.toStdString();
     MemberLedger deskA(s.db, s.shop.clock());
     MemberLedger deskB(second, s.shop.clock());
     auto balanceSeenBy = [](Database &db) {

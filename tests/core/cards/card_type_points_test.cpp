@@ -1,5 +1,6 @@
 #include "core/cards/spending_points.h"
 #include "core/settings/app_config.h"
+#include "support/failing_writes.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_shop.h"
@@ -123,8 +124,7 @@ TEST(SpendingPoints, FailureLeavesEveryMemberAsBefore)
     m.add(u"A"_s, 3, 250.5);
     m.add(u"B"_s, 0, 120);
     // A member row that cannot be written stops the whole conversion.
-    m.db.exec(u"CREATE TRIGGER stop_b BEFORE UPDATE ON BASE_KH WHEN OLD.CARDNO = 'B' "
-              "BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    const test::FailingUpdates locked(m.db, u"BASE_KH"_s, u"locked"_s, u"OLD.CARDNO = 'B'"_s);
     test::ScriptedInteraction ui;
     const Result<SpendingConversion> r = ConvertSpendingToPoints(m.db, u"100"_s, ui);
     EXPECT_FALSE(r.ok());

@@ -1,4 +1,5 @@
 #include "core/catalog/catalog_categories.h"
+#include "support/failing_writes.h"
 #include "support/temp_shop.h"
 
 #include <gtest/gtest.h>
@@ -132,14 +133,14 @@ TEST(CatalogCategories, AChangedCodeTakesItsItemsAndTiersAlongInOneTransaction)
     db.insert(u"INSERT INTO JXC_CPS (CP_DNO, BM, CP_LB) VALUES ('RK1', 'P1', 'L6')"_s);
 
     // A failure in the last statement undoes the rename and the items.
-    db.exec(u"CREATE TEMP TRIGGER fail_tier BEFORE UPDATE ON YG_TC_LJ_SET "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
-    const Result<qint64> failed = services.save({*added, u"L60"_s, u"染发"_s});
-    EXPECT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.message.contains(u"disk full"_s)) << failed.message.toStdString();
-    EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = 'L6'"_s), 1);
-    EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_FW WHERE FLB = 'L6'"_s), 1);
-    db.exec(u"DROP TRIGGER fail_tier"_s);
+    {
+        const test::FailingUpdates diskFull(db, u"YG_TC_LJ_SET"_s, u"disk full"_s);
+        const Result<qint64> failed = services.save({*added, u"L60"_s, u"染发"_s});
+        EXPECT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.message.contains(u"disk full"_s)) << failed.message.toStdString();
+        EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_LB WHERE BM = 'L6'"_s), 1);
+        EXPECT_EQ(count(db, u"SELECT COUNT(*) FROM BASE_FW WHERE FLB = 'L6'"_s), 1);
+    }
 
     ASSERT_TRUE(services.save({*added, u"L60"_s, u"染发"_s}).ok());
     EXPECT_EQ(db.scalar(u"SELECT FLB FROM BASE_FW WHERE BM = 'F1'"_s).toString(), u"L60"_s);

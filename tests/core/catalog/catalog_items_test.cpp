@@ -1,4 +1,5 @@
 #include "core/catalog/catalog_items.h"
+#include "support/failing_writes.h"
 #include "support/money_printers.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
@@ -270,13 +271,13 @@ TEST(CatalogItems, AChangedProductCodeMovesItsDiscountsInOneTransaction)
     db.exec(u"INSERT INTO BASE_CARD_ZK (KBM, XMLB, XMBM, FWZK) VALUES ('H1', '1002', 'P1', 0.7)"_s);
     db.exec(u"INSERT INTO JXC_CPS (CP_DNO, BM) VALUES ('RK1', 'P1')"_s);
 
-    db.exec(u"CREATE TEMP TRIGGER fail_zk BEFORE UPDATE ON BASE_CARD_ZK "
-            "BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
     CatalogItem edited = *products.load(id);
     edited.code = u"P9"_s;
-    EXPECT_FALSE(products.save(edited).ok());
-    EXPECT_EQ(text(db, u"SELECT BM FROM BASE_CP"_s), u"P1"_s);
-    db.exec(u"DROP TRIGGER fail_zk"_s);
+    {
+        const test::FailingUpdates locked(db, u"BASE_CARD_ZK"_s, u"locked"_s);
+        EXPECT_FALSE(products.save(edited).ok());
+        EXPECT_EQ(text(db, u"SELECT BM FROM BASE_CP"_s), u"P1"_s);
+    }
 
     ASSERT_TRUE(products.save(edited).ok());
     EXPECT_EQ(text(db, u"SELECT BM FROM BASE_CP"_s), u"P9"_s);

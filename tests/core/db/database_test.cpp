@@ -1,5 +1,6 @@
 #include "core/base/date_time.h"
 #include "core/db/database.h"
+#include "core/db/sql_dialect.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -13,7 +14,9 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
 {
     test::TempShop shop;
     Database &db = shop.db();
-    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, V TEXT)"));
+    db.exec(SqlDialect::tableDefinition(
+        db.engine(),
+        QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)")));
     {
         Transaction tx(db);
         db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {QStringLiteral("lost")});
@@ -29,8 +32,10 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
         } // inner rolled back alone
         outer.commit();
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(V) FROM T")).toString(),
-              QStringLiteral("kept"));
+    QStringList kept;
+    for (Query q = db.exec(QStringLiteral("SELECT V FROM T ORDER BY ID")); q.next();)
+        kept << q.value(0).toString();
+    EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
 }
 
 TEST(Database, ValuesAreBoundNeverSpliced)
@@ -51,6 +56,8 @@ TEST(Database, ErrorsThrowWithTheEngineMessage)
 
 TEST(Database, OpensInWalMode)
 {
+    if (test::TempShop::onServer())
+        GTEST_SKIP() << "the journal of a SQLite file";
     test::TempShop shop;
     EXPECT_EQ(shop.db().scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
               QStringLiteral("wal"));
@@ -59,7 +66,10 @@ TEST(Database, OpensInWalMode)
 TEST(Database, CommitsReachTheDiskBeforeTheyReturn)
 {
     // A settled sale survives a power cut: every connection, including one
-    // opened later on the same file, syncs the log on each commit.
+    // opened later on the same file, syncs the log on each commit. (The
+    // server's durability is the server's own setting.)
+    if (test::TempShop::onServer())
+        GTEST_SKIP() << "the sync setting of a SQLite file";
     test::TempShop shop;
     EXPECT_EQ(shop.db().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     Database other;

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/sql_dialect.h"
 #include "support/temp_shop.h"
 
 #include <QSet>
@@ -13,7 +14,9 @@ namespace {
 // Five rows in a table of its own, ID 1..5.
 void fillNumbers(Database &db)
 {
-    db.exec(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, NOTE TEXT)"_s);
+    db.exec(SqlDialect::tableDefinition(
+        db.engine(),
+        u"CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, NOTE TEXT)"_s));
     for (int i = 1; i <= 5; ++i)
         db.insert(u"INSERT INTO T (NAME, NOTE) VALUES (?, ?)"_s,
                   {u"n%1"_s.arg(i), i == 2 ? QVariant() : QVariant(u"x"_s)});
@@ -39,7 +42,9 @@ TEST(Table, ColumnsAreFoundInAnyCaseAndALaterNameWins)
         u"SELECT ID AS id, NAME AS name, NOTE AS note, 'alias' AS NAME FROM T ORDER BY ID"_s);
     ASSERT_EQ(t.rowCount(), 5);
     EXPECT_EQ(t.columnCount(), 4);
-    EXPECT_EQ(t.columnNames(), (QStringList{u"id"_s, u"name"_s, u"note"_s, u"NAME"_s}));
+    // (The server folds the unquoted alias too.)
+    EXPECT_EQ(t.columnNames(), (QStringList{u"id"_s, u"name"_s, u"note"_s,
+                                            db.isPostgres() ? u"name"_s : u"NAME"_s}));
     EXPECT_EQ(t.columnIndex(u"ID"), 0);
     EXPECT_EQ(t.columnIndex(u"Name"), 3);
     EXPECT_EQ(t.columnIndex(u"NONE"), -1);
@@ -111,7 +116,9 @@ TEST(TableCursor, HandsOutRowsInBatchesAndEndsItsStatementAtTheEnd)
     Database &db = shop.db();
     fillNumbers(db);
     TableCursor c = db.cursor(u"SELECT ID, NAME FROM T ORDER BY ID"_s);
-    EXPECT_EQ(c.columns()->names(), (QStringList{u"ID"_s, u"NAME"_s}));
+    const QStringList spelled =
+        db.isPostgres() ? QStringList{u"id"_s, u"name"_s} : QStringList{u"ID"_s, u"NAME"_s};
+    EXPECT_EQ(c.columns()->names(), spelled);
     EXPECT_TRUE(c.isOpen());
     EXPECT_EQ(db.openCursorCount(), 1);
 
@@ -177,7 +184,7 @@ TEST(TableCursor, WritesSettleOpenCursorsSoAnotherProgramsWriteDoesNotLockUsOut)
         ASSERT_EQ(list.fetch(2).rowCount(), 2);
 
         Database other;
-        ASSERT_TRUE(other.open(shop.folder().databasePath()));
+        ASSERT_TRUE(other.open(db.location()));
         other.insert(u"INSERT INTO T (NAME) VALUES ('theirs')"_s);
 
         EXPECT_NO_THROW(w.write(db));

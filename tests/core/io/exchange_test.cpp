@@ -73,16 +73,6 @@ QString text(const QVariant &v)
     return v.isNull() ? u"∅"_s : v.toString();
 }
 
-// Every table of the database, so that a scratch table left behind shows.
-QStringList tableNames(Database &db)
-{
-    QStringList names;
-    QSqlQuery q = db.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
 // Every column of every row, in ID order, one line per row.
 QStringList wholeTable(Database &db, const QString &table)
 {
@@ -723,14 +713,14 @@ TEST(TableExchange, ASheetOfExistingKeysAddsNothingAndChangesNothing)
     // The shop edits a row after exporting; importing the old file must not undo it.
     db.exec(u"UPDATE BASE_FW SET NAME = '男士剪发', FJG = 25 WHERE BM = 'L2'"_s);
     const QStringList before = wholeTable(db, u"BASE_FW"_s);
-    const QStringList tables = tableNames(db);
+    const QStringList tables = db.tableNames();
 
     const Result<ImportCounts> r = ImportTable(db, ServiceItemExchange(), path);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r->added, 0);
     EXPECT_EQ(r->skipped, 3);
     EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
-    EXPECT_EQ(tableNames(db), tables);
+    EXPECT_EQ(db.tableNames(), tables);
 }
 
 TEST(TableExchange, RefusesAFileItCannotUseAndWritesNothing)
@@ -789,13 +779,13 @@ TEST(TableExchange, RefusesAFileItCannotUseAndWritesNothing)
         Database &db = shop.db();
         addServiceItem(db, u"L1"_s, u"洗发"_s, 30);
         const QStringList before = wholeTable(db, u"BASE_FW"_s);
-        const QStringList tables = tableNames(db);
+        const QStringList tables = db.tableNames();
 
         const Result<ImportCounts> r = ImportTable(db, ServiceItemExchange(), c.path);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.message, c.expected);
         EXPECT_EQ(wholeTable(db, u"BASE_FW"_s), before);
-        EXPECT_EQ(tableNames(db), tables);
+        EXPECT_EQ(db.tableNames(), tables);
         EXPECT_EQ(db.transactionDepth(), 0);
     }
 }
@@ -888,9 +878,9 @@ TEST(TableExchange, MemberImportHashesBeforeTakingTheWriteLock)
         rows.append({u"90%1"_s.arg(i), u"M%1"_s.arg(i), u"会员%1"_s.arg(i), u"pw%1"_s.arg(i)});
     const QString path = writeWorkbook(dir, Format::XlsxShared, {{u"sheet2"_s, rows}});
 
+    // No patience at all: a write lock held by the import makes it fail.
     Database otherDesk;
-    ASSERT_TRUE(otherDesk.open(shop.folder().databasePath()));
-    otherDesk.exec(u"PRAGMA busy_timeout = 0"_s);
+    ASSERT_TRUE(otherDesk.open(shop.db().location(), nullptr, nullptr, 0));
     int savedMeanwhile = 0;
     QString refused;
     auto progress = [&](int, int) {

@@ -23,12 +23,20 @@ QStringList words(const char16_t *text)
     return QString::fromUtf16(text).split(u' ', Qt::SkipEmptyParts);
 }
 
+// The server folds the names the schema writes unquoted to lower case; on
+// SQLite they keep the spelling of the data model, which is checked as well.
+QStringList spelled(const Database &db, QStringList names)
+{
+    if (db.isPostgres()) {
+        for (QString &n : names)
+            n = n.toUpper();
+    }
+    return names;
+}
+
 QStringList columnsOf(Database &db, const QString &table)
 {
-    QStringList names;
-    for (const Record &r : db.table(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
-        names.append(r.value(QStringLiteral("name")).toString());
-    return names;
+    return spelled(db, db.columnNames(table));
 }
 
 int count(Database &db, const QString &sql, const QVariantList &values = {})
@@ -115,7 +123,7 @@ TEST(Schema, EveryTableHasExactlyItsColumns)
     for (const ExpectedTable &t : kTables) {
         const QString table = QString::fromUtf16(t.table);
         expectedTables.append(table);
-        QStringList expected = words(t.columns);
+        QStringList expected = spelled(db, words(t.columns));
         QStringList actual = columnsOf(db, table);
         expected.sort();
         actual.sort();
@@ -124,10 +132,10 @@ TEST(Schema, EveryTableHasExactlyItsColumns)
 
     // No other table: in particular the import and cashier scratch tables are
     // created by their operations, which fail if the table already exists.
-    QStringList actualTables;
-    for (const Record &r : db.table(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")))
-        actualTables.append(r.value(QStringLiteral("name")).toString());
+    // (The server keeps the schema version in a table of its own.)
+    QStringList actualTables = spelled(db, db.tableNames());
+    actualTables.removeAll(u"VELORA_SCHEMA"_s);
+    expectedTables = spelled(db, expectedTables);
     expectedTables.sort();
     actualTables.sort();
     EXPECT_EQ(actualTables, expectedTables);
@@ -141,6 +149,16 @@ TEST(Schema, RowKeysAreAutoincrementIntegers)
         const QString table = QString::fromUtf16(t.table);
         if (!words(t.columns).contains(u"ID"_s))
             continue;
+        if (db.isPostgres()) {
+            const Record id =
+                db.row(u"SELECT data_type, is_identity FROM information_schema.columns "
+                       "WHERE table_schema = current_schema() AND table_name = lower(?) "
+                       "AND column_name = 'id'"_s,
+                       {table});
+            EXPECT_EQ(id.value(u"data_type"_s).toString(), u"integer"_s) << table.toStdString();
+            EXPECT_EQ(id.value(u"is_identity"_s).toString(), u"YES"_s) << table.toStdString();
+            continue;
+        }
         const QString ddl =
             db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})
                 .toString();
@@ -320,15 +338,28 @@ TEST(Schema, MemberAndSlipLookupsUseAnIndex)
         "SELECT * FROM BASE_KH WHERE BM = ?",
         "SELECT * FROM XS_DAN WHERE DNO = ?",
     };
+    Database &db = shop.db();
+    // The server would scan a table this small anyway: asked not to, it
+    // shows whether an index could serve the lookup.
+    if (db.isPostgres())
+        db.exec(u"SET enable_seqscan = off"_s);
     for (const char *sql : lookups) {
         QStringList plan;
-        for (Query q =
-                 shop.db().exec(u"EXPLAIN QUERY PLAN "_s + QString::fromLatin1(sql), {u"x"_s});
-             q.next();)
-            plan << q.value(3).toString();
-        EXPECT_TRUE(plan.join(u' ').contains(u"USING INDEX"_s))
-            << sql << ": " << plan.join(u' ').toStdString();
+        if (db.isPostgres()) {
+            const QString text = QString::fromLatin1(sql).replace(u"?"_s, u"'x'"_s);
+            for (Query q = db.exec(u"EXPLAIN "_s + text); q.next();)
+                plan << q.value(0).toString();
+        } else {
+            for (Query q = db.exec(u"EXPLAIN QUERY PLAN "_s + QString::fromLatin1(sql), {u"x"_s});
+                 q.next();)
+                plan << q.value(3).toString();
+        }
+        const QString shown = plan.join(u' ');
+        EXPECT_TRUE(shown.contains(db.isPostgres() ? u"Index"_s : u"USING INDEX"_s))
+            << sql << ": " << shown.toStdString();
     }
+    if (db.isPostgres())
+        db.exec(u"RESET enable_seqscan"_s);
 }
 
 TEST(Schema, UpgradingAShopWithDuplicateNumbersKeepsThemAndSaysSo)
