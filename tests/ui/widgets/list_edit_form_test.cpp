@@ -207,7 +207,7 @@ TEST(ListEditForm, ALongListReadsOnAsNeededAndSurvivesAWriteWhileReading)
     // Another program writes while our list still has rows to read; our own
     // edit must still go through, and the list comes back on the same row.
     Database other;
-    ASSERT_TRUE(other.open(f.shop.folder().databasePath()));
+    ASSERT_TRUE(other.open(f.shop.db().location()));
     other.insert(QStringLiteral("INSERT INTO BASE_TEL (NAME, TEL) VALUES ('外', '2')"));
     test::ScriptedMessageBoxes boxes;
     QTest::mouseClick(w.button(QStringLiteral("修改")), Qt::LeftButton);
