@@ -91,3 +91,81 @@ TEST(DateTimeText, WholeDayRangeAndMonthArithmetic)
     EXPECT_EQ(DateTimeText::fromDb(QStringLiteral("2026-12-11 09:30:05")),
               QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
 }
+
+// A transaction that another desk kept busy is run again from the start, its
+// first try rolled back; one that stays busy ends with the busy message, and
+// other errors are not retried.
+TEST(Database, TransactRunsABusyTransactionAgainFromTheStart)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    db.exec(SqlDialect::tableDefinition(
+        db.engine(),
+        QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)")));
+    auto rows = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(); };
+
+    int runs = 0;
+    db.transact([&] {
+        db.insert(QStringLiteral("INSERT INTO T (V) VALUES (?)"), {runs});
+        if (++runs < 3)
+            throw DbError(QStringLiteral("database is locked"), true);
+    });
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(rows(), 1) << "a busy try left its rows";
+    EXPECT_EQ(db.transactionDepth(), 0);
+
+    runs = 0;
+    try {
+        db.transact(
+            [&] {
+                ++runs;
+                db.insert(QStringLiteral("INSERT INTO T (V) VALUES ('x')"));
+                throw DbError(QStringLiteral("database is locked"), true);
+            },
+            4);
+        ADD_FAILURE() << "a transaction that stays busy succeeded";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据库忙，请稍后重试"));
+        EXPECT_TRUE(e.isBusy());
+    }
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(rows(), 1);
+
+    runs = 0;
+    EXPECT_THROW(db.transact([&] {
+        ++runs;
+        db.exec(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    }),
+                 DbError);
+    EXPECT_EQ(runs, 1) << "an error that is not busy was tried again";
+
+    // Inside an open transaction the outermost caller retries, not this one.
+    runs = 0;
+    {
+        Transaction outer(db);
+        EXPECT_THROW(db.transact([&] {
+            ++runs;
+            throw DbError(QStringLiteral("database is locked"), true);
+        }),
+                     DbError);
+        EXPECT_EQ(db.transactionDepth(), 1);
+    }
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Database, BusyErrorsOfTheEngineAreMarkedBusy)
+{
+    test::TempShop shop;
+    Database other;
+    ASSERT_TRUE(other.open(shop.db().location(), nullptr, nullptr, 1));
+    Transaction holding(shop.db());
+    shop.db().exec(QStringLiteral("UPDATE BASE_SHOP SET name = 'held'"));
+    try {
+        Transaction tx(other);
+        other.exec(QStringLiteral("UPDATE BASE_SHOP SET name = 'mine'"));
+        tx.commit();
+        ADD_FAILURE() << "a write went past another desk's lock";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isBusy()) << e.message().toStdString();
+    }
+}
