@@ -433,8 +433,8 @@ qint64 Database::insert(const QString &sql, const QVariantList &values)
         Query q = exec(sql + QStringLiteral(" RETURNING *"), values);
         if (!q.next())
             return 0;
-        const QVariant id = q.value(QStringLiteral("id"));
-        return id.isValid() ? id.toLongLong() : 0;
+        const int at = q.record().indexOf(QStringLiteral("id"));
+        return at >= 0 ? q.value(at).toLongLong() : 0;
     }
     Query q = exec(sql, values);
     return q.lastInsertId().toLongLong();
