@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace velora::test {
 
 namespace {
@@ -32,15 +34,19 @@ DatabaseLocation serverDatabase(const QString &name)
 }
 
 // The cluster's maintenance database, for creating and dropping the shops.
+// It is opened before the static holding it is complete: Qt's registry of
+// connections, made by the first open, then outlives it at exit (closing it
+// after the registry is gone crashed the run at its very end).
 Database &serverAdmin()
 {
-    static Database admin;
-    if (!admin.isOpen()) {
+    static const std::unique_ptr<Database> admin = [] {
+        auto db = std::make_unique<Database>();
         QString error;
-        if (!admin.open(serverDatabase(QStringLiteral("postgres")), &error))
+        if (!db->open(serverDatabase(QStringLiteral("postgres")), &error))
             ADD_FAILURE() << "test cluster: " << error.toStdString();
-    }
-    return admin;
+        return db;
+    }();
+    return *admin;
 }
 
 QString serverTemplate()
@@ -139,6 +145,16 @@ TempShop::~TempShop()
 bool TempShop::onServer()
 {
     return !serverHost().isEmpty();
+}
+
+DatabaseLocation TempShop::serverDatabase(const QString &name)
+{
+    return test::serverDatabase(name);
+}
+
+Database &TempShop::serverAdmin()
+{
+    return test::serverAdmin();
 }
 
 QString TempShop::path(const QString &relative) const
