@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace velora::test {
 
 namespace {
@@ -31,16 +33,20 @@ DatabaseLocation serverDatabase(const QString &name)
     return l;
 }
 
-// Runs one statement on the cluster's maintenance database (creating and
-// dropping the shops). A connection of its own each time: one kept in a
-// static would be torn down after the SQL driver at exit.
-void onServerAdmin(const QString &sql)
+// The cluster's maintenance database, for creating and dropping the shops.
+// It is opened before the static holding it is complete: Qt's registry of
+// connections, made by the first open, then outlives it at exit (closing it
+// after the registry is gone crashed the run at its very end).
+Database &serverAdmin()
 {
-    Database admin;
-    QString error;
-    if (!admin.open(serverDatabase(QStringLiteral("postgres")), &error))
-        throw DbError(error);
-    admin.exec(sql);
+    static const std::unique_ptr<Database> admin = [] {
+        auto db = std::make_unique<Database>();
+        QString error;
+        if (!db->open(serverDatabase(QStringLiteral("postgres")), &error))
+            ADD_FAILURE() << "test cluster: " << error.toStdString();
+        return db;
+    }();
+    return *admin;
 }
 
 QString serverTemplate()
@@ -48,13 +54,9 @@ QString serverTemplate()
     static const QString name = [] {
         PasswordHash::setIterationsForTests(1000);
         const QString tpl = QStringLiteral("velora_tpl_%1").arg(QCoreApplication::applicationPid());
-        try {
-            onServerAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
-            onServerAdmin(QStringLiteral("CREATE DATABASE %1").arg(tpl));
-        } catch (const DbError &e) {
-            ADD_FAILURE() << "test cluster: " << e.message().toStdString();
-            return tpl;
-        }
+        Database &admin = serverAdmin();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(tpl));
         Database db;
         QString error;
         if (!db.open(serverDatabase(tpl), &error)) {
@@ -109,7 +111,8 @@ TempShop::TempShop(const QDateTime &now) : m_folder(m_dir.path()), m_clock(now)
             QStringLiteral("velora_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         try {
             const QString tpl = serverTemplate();
-            onServerAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverName, tpl));
+            serverAdmin().exec(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverName, tpl));
         } catch (const DbError &e) {
             ADD_FAILURE() << "test cluster: " << e.message().toStdString();
         }
@@ -133,7 +136,7 @@ TempShop::~TempShop()
         return;
     m_db.close();
     try {
-        onServerAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_serverName));
+        serverAdmin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_serverName));
     } catch (const DbError &e) {
         ADD_FAILURE() << "test cluster: " << e.message().toStdString();
     }
@@ -142,6 +145,16 @@ TempShop::~TempShop()
 bool TempShop::onServer()
 {
     return !serverHost().isEmpty();
+}
+
+DatabaseLocation TempShop::serverDatabase(const QString &name)
+{
+    return test::serverDatabase(name);
+}
+
+Database &TempShop::serverAdmin()
+{
+    return test::serverAdmin();
 }
 
 QString TempShop::path(const QString &relative) const

@@ -24,6 +24,10 @@ public:
 
     // True when the shops of this run live on the PostgreSQL test cluster.
     static bool onServer();
+    // The database `name` on the test cluster, and the connection to the
+    // cluster's maintenance database that creates and drops them.
+    static DatabaseLocation serverDatabase(const QString &name);
+    static Database &serverAdmin();
 
     Database &db() { return m_db; }
     const ShopFolder &folder() const { return m_folder; }

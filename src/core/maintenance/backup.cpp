@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+
+#include <functional>
 
 namespace velora {
 
@@ -102,9 +106,11 @@ void removeStaleTemps(const QDir &folder, const QString &ownTemp)
     }
 }
 
-} // namespace
-
-Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace)
+// The checks before a copy and the steps after it, the same for both
+// engines: `write` fills the temporary file beside the target and returns
+// why it could not (empty when it did).
+Result<void> writeBackup(const QString &destination, bool replace,
+                         const std::function<QString(const QString &temp)> &write)
 {
     const QFileInfo target(destination);
     if (!target.dir().exists())
@@ -113,17 +119,15 @@ Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool rep
     if (target.exists() && !replace)
         return Result<void>::refuse(QStringLiteral("数据备份失败：文件“%1”已经存在")
                                         .arg(QDir::toNativeSeparators(destination)));
-    // The engine writes a consistent snapshot to a fresh file next to the
-    // target; only a complete copy takes the target's name. Whatever of the
-    // copy (and its journal) is left on any way out is removed.
+    // The copy goes to a fresh file next to the target; only a complete copy
+    // takes the target's name. Whatever of the copy (and its journal) is left
+    // on any way out is removed.
     const QString tempPath = target.absoluteFilePath() + QStringLiteral(".part");
     removeStaleTemps(target.dir(), tempPath);
     const TempCopy temp(tempPath);
-    try {
-        db.exec(QStringLiteral("VACUUM INTO ?"), {temp.path()});
-    } catch (const DbError &e) {
-        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(e.message()));
-    }
+    const QString error = write(temp.path());
+    if (!error.isEmpty())
+        return Result<void>::refuse(QStringLiteral("数据备份失败：%1").arg(error));
     // Backups hold the whole database: readable by the shop's account only.
     QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner);
     if (target.exists() && !QFile::remove(destination))
@@ -133,6 +137,152 @@ Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool rep
         return Result<void>::refuse(QStringLiteral("数据备份失败：无法写入文件“%1”")
                                         .arg(QDir::toNativeSeparators(destination)));
     return Result<void>::success(QStringLiteral("数据备份成功"));
+}
+
+QString missingDumpTool()
+{
+    return QStringLiteral("没有安装PostgreSQL客户端工具(pg_dump)，"
+                          "请安装Debian软件包postgresql-client后重试");
+}
+
+// The program to start, or empty when it is not there.
+QString findDumpProgram(const QString &program)
+{
+    if (program.contains(u'/')) {
+        const QFileInfo fi(program);
+        return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+// Everything but the password, which anyone on the machine could read in
+// the list of processes. The database name goes through the environment
+// too: as an argument, a name with "=" would be read as connection options.
+QStringList dumpArguments(const DatabaseLocation &l, const QString &file)
+{
+    QStringList args{
+        QStringLiteral("--format=custom"),
+        QStringLiteral("--no-password"),
+        // A lock held by a migration on another desk is not waited for
+        // longer than the program's own statements wait.
+        QStringLiteral("--lock-wait-timeout=%1").arg(Database::kBusyTimeoutMs),
+        QStringLiteral("--file=%1").arg(file),
+    };
+    if (!l.host.isEmpty())
+        args << QStringLiteral("--host=%1").arg(l.host);
+    args << QStringLiteral("--port=%1").arg(l.port);
+    if (!l.user.isEmpty())
+        args << QStringLiteral("--username=%1").arg(l.user);
+    return args;
+}
+
+QProcessEnvironment dumpEnvironment(const DatabaseLocation &l)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGDATABASE"), l.name);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    // The password reaches pg_dump only here: the environment of a process
+    // is readable by its own account alone.
+    if (!l.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), l.password);
+    return env;
+}
+
+// What pg_dump said on failure, its last lines, for the message.
+QString dumpErrors(const QByteArray &stderrText)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromLocal8Bit(stderrText).split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    }
+    constexpr int kShown = 5;
+    if (lines.size() > kShown)
+        lines = lines.mid(lines.size() - kShown);
+    return lines.join(u'\n');
+}
+
+// A custom-format archive starts with this mark: a program that ended well
+// without writing it made no backup.
+bool isCustomArchive(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+}
+
+// Runs pg_dump into temp; empty when it wrote a complete archive.
+QString dumpInto(const QString &program, const DatabaseLocation &l, const QString &temp)
+{
+    // pg_dump writes into the file as it finds it: made owner-only before,
+    // not even a half-written dump is readable by others.
+    {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                    QFile::ReadOwner | QFile::WriteOwner))
+            return QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(temp));
+    }
+    QProcess dump;
+    dump.setProgram(program);
+    dump.setArguments(dumpArguments(l, temp));
+    dump.setProcessEnvironment(dumpEnvironment(l));
+    dump.setStandardInputFile(QProcess::nullDevice());
+    dump.setStandardOutputFile(QProcess::nullDevice());
+    dump.start();
+    if (!dump.waitForStarted(-1))
+        return missingDumpTool();
+    // A big shop takes a while: the window runs this on a worker thread.
+    dump.waitForFinished(-1);
+    const QString said = dumpErrors(dump.readAllStandardError());
+    if (dump.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("pg_dump意外退出");
+    if (dump.exitCode() != 0)
+        return said.isEmpty() ? QStringLiteral("pg_dump退出码%1").arg(dump.exitCode()) : said;
+    if (!isCustomArchive(temp))
+        return QStringLiteral("pg_dump没有写出完整的备份文件");
+    return {};
+}
+
+Result<void> dumpServer(const DatabaseLocation &location, const QString &destination, bool replace,
+                        const ServerDumpTool &tool)
+{
+    const QString program = findDumpProgram(tool.program);
+    if (program.isEmpty())
+        return Result<void>::refuse(MissingDumpToolMessage());
+    return writeBackup(destination, replace,
+                       [&](const QString &temp) { return dumpInto(program, location, temp); });
+}
+
+} // namespace
+
+QString MissingDumpToolMessage()
+{
+    return QStringLiteral("数据备份失败：%1").arg(missingDumpTool());
+}
+
+Result<void> BackupDatabaseTo(Database &db, const QString &destination, bool replace,
+                              const ServerDumpTool &tool)
+{
+    if (db.isPostgres())
+        return dumpServer(db.location(), destination, replace, tool);
+    // The engine writes a consistent snapshot, rows still in the write-ahead
+    // log included.
+    return writeBackup(destination, replace, [&db](const QString &temp) {
+        try {
+            db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    });
+}
+
+Result<void> BackupDatabaseAt(const DatabaseLocation &location, const QString &destination,
+                              bool replace, const ServerDumpTool &tool)
+{
+    // pg_dump connects by itself; a file is opened here.
+    if (location.engine == DatabaseEngine::Postgres)
+        return dumpServer(location, destination, replace, tool);
+    return BackupDatabaseFileTo(location.file, destination, replace);
 }
 
 Result<void> BackupDatabaseFileTo(const QString &databaseFile, const QString &destination,
@@ -162,15 +312,24 @@ Result<QString> DefaultBackupPath(Database &db, const QString &fallbackFolder, c
     return Result<QString>::success(UniqueBackupPath(QDir(folder).filePath(BackupFileName(now))));
 }
 
-Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now)
+Result<QString> DefaultBackup(Database &db, const QString &fallbackFolder, const QDateTime &now,
+                              const ServerDumpTool &tool)
 {
     const Result<QString> path = DefaultBackupPath(db, fallbackFolder, now);
     if (!path)
         return path;
-    const Result<void> st = BackupDatabaseTo(db, *path, false);
+    const Result<void> st = BackupDatabaseTo(db, *path, false, tool);
     if (!st.ok())
         return Result<QString>::refuse(st.message);
     return path;
+}
+
+Result<void> RequireDatabaseFile(const DatabaseLocation &location, const QString &operation)
+{
+    if (location.engine == DatabaseEngine::Postgres)
+        return Result<void>::refuse(
+            QStringLiteral("%1功能暂不支持服务器数据库(PostgreSQL)").arg(operation));
+    return Result<void>::success();
 }
 
 } // namespace velora

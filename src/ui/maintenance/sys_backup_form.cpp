@@ -118,13 +118,13 @@ void TSysBackUpForm::backupToFile()
 void TSysBackUpForm::startBackup(const QString &path, bool replace)
 {
     // A QSqlDatabase connection belongs to the thread that made it, so the
-    // worker opens its own to the same file; WAL lets it read a consistent
-    // snapshot while this window's connection stays usable.
-    const QString source = m_ctx.db.fileName();
+    // worker opens its own to the same file (WAL lets it read a consistent
+    // snapshot while this window's connection stays usable), or on a server
+    // waits for pg_dump, which connects by itself.
+    const DatabaseLocation source = m_ctx.db.location();
     auto outcome = std::make_shared<Result<void>>();
-    m_worker = QThread::create([source, path, replace, outcome] {
-        *outcome = BackupDatabaseFileTo(source, path, replace);
-    });
+    m_worker = QThread::create(
+        [source, path, replace, outcome] { *outcome = BackupDatabaseAt(source, path, replace); });
     m_worker->setParent(this);
     connect(m_worker, &QThread::finished, this, [this, outcome] {
         m_worker->deleteLater();

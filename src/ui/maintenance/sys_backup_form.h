@@ -17,9 +17,10 @@ class ProgressWindow;
 struct UiContext;
 
 // "数据备份": a copy of the whole database into the backup folder or into a
-// file the user names. The copy of a big shop takes seconds: it runs on a
-// worker thread through a connection of its own while the progress window
-// shows and this window keeps answering; it cannot be closed meanwhile.
+// file the user names (a pg_dump archive for a shop on a server). The copy
+// of a big shop takes seconds: it runs on a worker thread through a
+// connection of its own while the progress window shows and this window
+// keeps answering; it cannot be closed meanwhile.
 class TSysBackUpForm : public TBaseForm
 {
     Q_OBJECT

@@ -17,6 +17,21 @@ int count(Database &db, const QString &sql)
     return db.scalar(sql).toInt();
 }
 
+// The two expressions of these checks that the engines spell differently:
+// the whole part of a number, and a column's values joined in row order.
+QString wholePart(const Database &db, const QString &expr)
+{
+    return (db.isPostgres() ? QStringLiteral("TRUNC(%1)") : QStringLiteral("CAST(%1 AS INTEGER)"))
+        .arg(expr);
+}
+
+QString joined(const Database &db, const QString &expr)
+{
+    return (db.isPostgres() ? QStringLiteral("string_agg(%1, ',' ORDER BY ID)")
+                            : QStringLiteral("group_concat(%1, ',')"))
+        .arg(expr);
+}
+
 // What every generated shop must satisfy: its rows hang together the way the
 // program's own operations would leave them.
 void ExpectConsistentShop(Database &db)
@@ -49,9 +64,9 @@ void ExpectConsistentShop(Database &db)
                         "ABS(M_XJ + M_HY + M_XY + M_DJ + M_DX + M_MD - M_YS) > 0.005")},
         // Each line is brought to the fen before the slip adds them up.
         {"slips whose total differs from their lines",
-         QStringLiteral("SELECT COUNT(*) FROM XS_DAN d WHERE ABS(d.M_HJ - (SELECT IFNULL(SUM("
-                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE ROUND(c.CP_COU * "
-                        "c.CP_JG * c.CP_YH, 2) END), 0) "
+         QStringLiteral("SELECT COUNT(*) FROM XS_DAN d WHERE ABS(d.M_HJ - (SELECT COALESCE(SUM("
+                        "CASE WHEN c.CP_LB = '1001' AND c.JCXF <> '0' THEN 0 ELSE ROUND(CAST("
+                        "c.CP_COU * c.CP_JG * c.CP_YH AS NUMERIC), 2) END), 0) "
                         "FROM XS_CPS c WHERE c.DNO = d.DNO)) > 0.01")},
         {"members with a negative balance",
          QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KYE < 0")},
@@ -81,6 +96,9 @@ TEST(DemoShop, BuildsAConsistentSalon)
 
 TEST(DemoShop, RefusesAFolderThatAlreadyHoldsAShop)
 {
+    if (test::TempShop::onServer())
+        GTEST_SKIP() << "the demo tool writes a SQLite file into the shop folder; the folder "
+                        "of a shop on the server holds none to refuse";
     test::TempShop shop;
     Database other;
     const Result<void> st = demo::CreateDemoShop(shop.folder(), other, shop.clock().now());
@@ -170,22 +188,23 @@ TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
     const Check checks[] = {
         {"balance other than credits minus card payments",
          QStringLiteral(
-             "SELECT COUNT(*) FROM BASE_KH k WHERE ABS(k.KYE - (IFNULL((SELECT SUM(KCK) FROM "
-             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - IFNULL((SELECT SUM(M_HY) FROM XS_DAN "
+             "SELECT COUNT(*) FROM BASE_KH k WHERE ABS(k.KYE - (COALESCE((SELECT SUM(KCK) FROM "
+             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - COALESCE((SELECT SUM(M_HY) FROM XS_DAN "
              "d WHERE d.CARDNO = k.CARDNO AND k.CARDNO <> ''), 0))) > 0.005")},
         {"points other than issue points, deposit points and slip points",
          QStringLiteral(
              "SELECT COUNT(*) FROM BASE_KH k JOIN BASE_CARD c ON c.BM = k.HYCARD WHERE k.KJF <> "
-             "c.ZSJF + IFNULL((SELECT SUM(CAST(l.SCK / c.CKJF AS INTEGER)) FROM KHCARD_LOG l "
-             "WHERE l.CARDNO = k.CARDNO AND l.KST = 4), 0) + IFNULL((SELECT SUM(X_JF) FROM "
-             "XS_DAN d WHERE d.CARDNO = k.CARDNO), 0)")},
+             "c.ZSJF + COALESCE((SELECT SUM(%1) FROM KHCARD_LOG l "
+             "WHERE l.CARDNO = k.CARDNO AND l.KST = 4), 0) + COALESCE((SELECT SUM(X_JF) FROM "
+             "XS_DAN d WHERE d.CARDNO = k.CARDNO), 0)")
+             .arg(wholePart(db, QStringLiteral("l.SCK / c.CKJF")))},
         {"remaining uses other than the counted items",
-         QStringLiteral("SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> IFNULL((SELECT SUM(YC) "
+         QStringLiteral("SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> COALESCE((SELECT SUM(YC) "
                         "FROM BASE_KH_JC j WHERE j.BM = k.BM), 0)")},
         {"counted items other than uses bought minus uses spent",
          QStringLiteral(
-             "SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> IFNULL((SELECT SUM(KCC) FROM "
-             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - IFNULL((SELECT SUM(c.CP_COU) FROM "
+             "SELECT COUNT(*) FROM BASE_KH k WHERE k.KYC <> COALESCE((SELECT SUM(KCC) FROM "
+             "KHCARD_LOG l WHERE l.CARDNO = k.CARDNO), 0) - COALESCE((SELECT SUM(c.CP_COU) FROM "
              "XS_CPS c JOIN XS_DAN d ON d.DNO = c.DNO WHERE d.CARDNO = k.CARDNO AND k.CARDNO <> "
              "'' AND c.JCXF = '1'), 0)")},
         {"lost cards without their log row, or the other way round",
@@ -205,8 +224,8 @@ TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
          QStringLiteral("SELECT COUNT(*) FROM XS_CPS c JOIN XS_DAN d ON d.DNO = c.DNO WHERE "
                         "c.RU_DATE <> d.RU_DATE")},
         {"slips outside one to five lines",
-         QStringLiteral("SELECT COUNT(*) FROM (SELECT COUNT(*) n FROM XS_CPS GROUP BY DNO) "
-                        "WHERE n < 1 OR n > 5")},
+         QStringLiteral("SELECT COUNT(*) FROM (SELECT COUNT(*) n FROM XS_CPS GROUP BY DNO) AS "
+                        "slip WHERE n < 1 OR n > 5")},
         {"duplicate slip numbers",
          QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT DNO) FROM XS_DAN")},
         {"slips outside the three years up to yesterday",
@@ -252,13 +271,15 @@ TEST(LargeShop, NewSlipsAreNumberedOnFromTheGeneratedOnes)
 // seed must give the same shop, another seed another one.
 TEST(LargeShop, TheSeedDecidesTheShop)
 {
-    const QString fingerprint = QStringLiteral(
-        "SELECT (SELECT group_concat(CARDNO || NAME || TEL || KYE || KJF, ',') FROM BASE_KH) || "
-        "(SELECT SUM(M_HJ) || '/' || SUM(X_JF) || '/' || MAX(DNO) FROM XS_DAN) || "
-        "(SELECT group_concat(BM || TC_MAN1 || CP_YH, ',') FROM XS_CPS)");
     demo::LargeShopPlan other = smallPlan();
     other.seed += 1;
     test::TempShop first, second, third;
+    const QString fingerprint =
+        QStringLiteral("SELECT (SELECT %1 FROM BASE_KH) || "
+                       "(SELECT SUM(M_HJ) || '/' || SUM(X_JF) || '/' || MAX(DNO) FROM XS_DAN) || "
+                       "(SELECT %2 FROM XS_CPS)")
+            .arg(joined(first.db(), QStringLiteral("CARDNO || NAME || TEL || KYE || KJF")),
+                 joined(first.db(), QStringLiteral("BM || TC_MAN1 || CP_YH")));
     ASSERT_TRUE(demo::BuildLargeShop(first.db(), first.clock().now(), smallPlan()).ok());
     ASSERT_TRUE(demo::BuildLargeShop(second.db(), second.clock().now(), smallPlan()).ok());
     ASSERT_TRUE(demo::BuildLargeShop(third.db(), third.clock().now(), other).ok());

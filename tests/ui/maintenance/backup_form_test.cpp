@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 #include "core/settings/shop_settings.h"
+#include "support/opened_backup.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/maintenance/sys_backup_form.h"
@@ -58,14 +59,16 @@ struct BackupWindow : test::WindowFixture
     }
 };
 
+// The rows of the phone book in a backup (on a server shop: in its dump
+// restored on the test cluster); negative when it is not a sound copy.
 int phoneRowsIn(const QString &path)
 {
-    Database copy;
-    if (!copy.open(path))
+    test::OpenedBackup copy(path);
+    if (!copy.isOpen())
         return -1;
-    if (copy.scalar(u"PRAGMA integrity_check"_s).toString() != u"ok"_s)
+    if (copy.check() != u"ok"_s)
         return -2;
-    return copy.scalar(u"SELECT COUNT(*) FROM BASE_TEL"_s).toInt();
+    return copy.db().scalar(u"SELECT COUNT(*) FROM BASE_TEL"_s).toInt();
 }
 
 } // namespace
