@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release, in build-bench/),
-# builds the large demo shop once into a cache folder and runs the benchmarks.
+# builds the large demo shop once into a cache folder and runs the benchmarks
+# (with a throwaway PostgreSQL cluster for the engine comparison).
 # Arguments go to the benchmark program, e.g. ./bench.sh --benchmark_filter=MemberList
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,5 +28,18 @@ if [ -z "${VELORA_BENCH_SHOP:-}" ]; then
   export VELORA_BENCH_SHOP="$SHOP"
 fi
 
+# The engine comparison times the same shop on SQLite and on PostgreSQL as a
+# desk reaches it over the network: a throwaway cluster on 127.0.0.1 (durable
+# like the shop's file), started here when the server is installed and
+# stopped when the run ends. VELORA_BENCH_PG_HOST/PORT name another server.
+# Its folder is under /tmp like the tests' one: a place the server's
+# unprivileged user can reach wherever the checkout is.
+if [ -z "${VELORA_BENCH_PG_HOST:-}" ] && compgen -G "/usr/lib/postgresql/*/bin/pg_ctl" >/dev/null; then
+  PG_DIR="/tmp/velora-pg-bench-$(printf '%s' "$BUILD_DIR" | md5sum | cut -c1-12)"
+  trap '"$ROOT/scripts/pg_test_cluster.sh" stop "$PG_DIR"' EXIT
+  VELORA_PG_TCP=1 VELORA_PG_DURABLE=1 "$ROOT/scripts/pg_test_cluster.sh" start "$PG_DIR"
+  export VELORA_BENCH_PG_HOST=127.0.0.1 VELORA_BENCH_PG_PORT="$(cat "$PG_DIR/port")"
+fi
+
 export QT_QPA_PLATFORM=offscreen
-exec "$BUILD_DIR/bench/velora_bench" "$@"
+"$BUILD_DIR/bench/velora_bench" "$@"

@@ -3,6 +3,7 @@
 // Google Benchmark's own options (--benchmark_filter=..., ...) pass through.
 #include "bench_shops.h"
 #include "durability_bench.h"
+#include "engine_bench.h"
 #include "list_window_bench.h"
 #include "member_list_bench.h"
 #include "member_lookup_bench.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     RegisterMemberLookupBenchmarks(shops);
     RegisterListWindowBenchmarks(shops);
     RegisterDurabilityBenchmarks();
+    RegisterEngineBenchmarks(shops);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,7 @@ class BenchShop
 public:
     // Opens the shop's database; ok() tells whether that worked.
     BenchShop(const QString &root, const QString &databasePath);
+    BenchShop(const QString &root, const DatabaseLocation &database);
     BenchShop(const BenchShop &) = delete;
     BenchShop &operator=(const BenchShop &) = delete;
 

@@ -4,6 +4,7 @@
 #include "demo/demo_shop.h"
 #include "demo/large_shop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,9 +17,9 @@ namespace velora::bench {
 
 namespace {
 
-std::unique_ptr<BenchShop> openShop(const QString &root, const QString &databasePath)
+std::unique_ptr<BenchShop> openShop(const QString &root, const DatabaseLocation &database)
 {
-    auto shop = std::make_unique<BenchShop>(root, databasePath);
+    auto shop = std::make_unique<BenchShop>(root, database);
     if (!shop->ok()) {
         std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(shop->error()));
         return nullptr;
@@ -26,10 +27,51 @@ std::unique_ptr<BenchShop> openShop(const QString &root, const QString &database
     return shop;
 }
 
+DatabaseLocation serverLocation(const QString &name)
+{
+    DatabaseLocation l;
+    l.engine = DatabaseEngine::Postgres;
+    l.host = qEnvironmentVariable("VELORA_BENCH_PG_HOST");
+    l.port = qEnvironmentVariableIntValue("VELORA_BENCH_PG_PORT");
+    if (l.port == 0)
+        l.port = 5432;
+    l.name = name;
+    l.user = u"velora"_s;
+    return l;
+}
+
+// The shop of the engine comparison: the large shop's members, far fewer
+// slips (the server is filled row by row, a round trip each; numbering reads
+// only today's slips).
+demo::LargeShopPlan enginePlan()
+{
+    demo::LargeShopPlan plan;
+    plan.slips = 50'000;
+    plan.lines = 50'000;
+    plan.services = 1'000;
+    plan.products = 1'000;
+    plan.employees = 50;
+    return plan;
+}
+
 } // namespace
 
 BenchShops::BenchShops() = default;
-BenchShops::~BenchShops() = default;
+
+BenchShops::~BenchShops()
+{
+    m_engines.clear();
+    if (m_serverDatabase.isEmpty())
+        return;
+    Database admin;
+    if (admin.open(serverLocation(u"postgres"_s))) {
+        try {
+            admin.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(m_serverDatabase));
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(e.message()));
+        }
+    }
+}
 
 BenchShop *BenchShops::large()
 {
@@ -45,9 +87,11 @@ BenchShop *BenchShops::large()
             QDir dir = info.absoluteDir();
             if (dir.dirName() == u"data"_s)
                 dir.cdUp();
-            m_large = openShop(dir.absolutePath(), info.absoluteFilePath());
+            m_large =
+                openShop(dir.absolutePath(), DatabaseLocation::sqlite(info.absoluteFilePath()));
         } else if (QFileInfo::exists(ShopFolder(given).databasePath())) {
-            m_large = openShop(info.absoluteFilePath(), ShopFolder(given).databasePath());
+            m_large = openShop(info.absoluteFilePath(),
+                               DatabaseLocation::sqlite(ShopFolder(given).databasePath()));
         } else {
             std::fprintf(stderr, "velora_bench: VELORA_BENCH_SHOP=%s holds no shop database\n",
                          qUtf8Printable(given));
@@ -73,7 +117,7 @@ BenchShop *BenchShops::large()
     }
     std::fprintf(stderr, "velora_bench: large shop built in %.1f s\n",
                  double(timer.elapsed()) / 1000.0);
-    m_large = openShop(root, ShopFolder(root).databasePath());
+    m_large = openShop(root, DatabaseLocation::sqlite(ShopFolder(root).databasePath()));
     return m_large.get();
 }
 
@@ -105,10 +149,77 @@ BenchShop *BenchShops::sized(int rows)
             return nullptr;
         }
     }
-    auto shop = openShop(folder.root(), folder.databasePath());
+    auto shop = openShop(folder.root(), DatabaseLocation::sqlite(folder.databasePath()));
     BenchShop *result = shop.get();
     m_sized[rows] = std::move(shop);
     return result;
+}
+
+BenchShop *BenchShops::onEngine(DatabaseEngine engine)
+{
+    auto it = m_engines.find(engine);
+    if (it != m_engines.end())
+        return it->second.get();
+    std::unique_ptr<BenchShop> &shop = m_engines[engine];
+    // Both built for the same moment, so that they hold the same rows.
+    if (!m_enginesNow.isValid())
+        m_enginesNow = QDateTime::currentDateTime();
+
+    const ShopFolder folder(
+        m_dir.filePath(engine == DatabaseEngine::Postgres ? u"engine-pg"_s : u"engine-sqlite"_s));
+    DatabaseLocation where = DatabaseLocation::sqlite(folder.databasePath());
+    QString error;
+    if (!folder.ensure(&error)) {
+        std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(error));
+        return nullptr;
+    }
+    if (engine == DatabaseEngine::Postgres) {
+        if (qEnvironmentVariableIsEmpty("VELORA_BENCH_PG_HOST")) {
+            std::fprintf(stderr, "velora_bench: no PostgreSQL server (VELORA_BENCH_PG_HOST); "
+                                 "./bench.sh starts one when the server is installed\n");
+            return nullptr;
+        }
+        m_serverDatabase = u"velora_bench_%1"_s.arg(QCoreApplication::applicationPid());
+        where = serverLocation(m_serverDatabase);
+        Database admin;
+        if (!admin.open(serverLocation(u"postgres"_s), &error)) {
+            std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(error));
+            m_serverDatabase.clear();
+            return nullptr;
+        }
+        try {
+            admin.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(m_serverDatabase));
+            admin.exec(u"CREATE DATABASE %1"_s.arg(m_serverDatabase));
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(e.message()));
+            m_serverDatabase.clear();
+            return nullptr;
+        }
+    }
+
+    std::fprintf(stderr, "velora_bench: building the engine comparison shop on %s...\n",
+                 qUtf8Printable(where.describe()));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Database db;
+        Result<void> st =
+            db.open(where, &error) ? PrepareDatabase(db) : Result<void>::refuse(error);
+        if (st.ok())
+            st = demo::BuildLargeShop(db, m_enginesNow, enginePlan());
+        if (!st.ok()) {
+            std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(st.message));
+            return nullptr;
+        }
+        // What the server's autovacuum does soon after a bulk load: without
+        // statistics its planner guesses. SQLite is left as the program
+        // leaves it.
+        if (engine == DatabaseEngine::Postgres)
+            db.exec(u"ANALYZE"_s);
+    }
+    std::fprintf(stderr, "velora_bench: built in %.1f s\n", double(timer.elapsed()) / 1000.0);
+    shop = openShop(folder.root(), where);
+    return shop.get();
 }
 
 } // namespace velora::bench

@@ -25,12 +25,22 @@ public:
     // A shop holding `rows` employees, `rows` service items and `rows`
     // products, and nothing else.
     BenchShop *sized(int rows);
+    // One and the same generated shop (a hundred thousand members, fifty
+    // thousand slips) on either engine: a SQLite file, or a database
+    // on the PostgreSQL server named by $VELORA_BENCH_PG_HOST and
+    // $VELORA_BENCH_PG_PORT (user "velora", no password: the throwaway
+    // cluster of ./bench.sh), made for the run and dropped after it. Null
+    // when it cannot be had; the reason has been printed.
+    BenchShop *onEngine(DatabaseEngine engine);
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<BenchShop> m_large;
     bool m_largeTried = false;
     std::map<int, std::unique_ptr<BenchShop>> m_sized;
+    std::map<DatabaseEngine, std::unique_ptr<BenchShop>> m_engines;
+    QDateTime m_enginesNow;
+    QString m_serverDatabase; // dropped in the destructor
 };
 
 } // namespace velora::bench

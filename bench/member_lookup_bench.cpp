@@ -26,12 +26,6 @@ struct LookupCase
 const QString kMemberColumns = u"ID, BM, CARDNO, NAME, SEX, TEL, HYCARD, KST, VM, KKDATE, KYE, "
                                "KYC, KJF, XFSUM, LDATE, POSTCODE, SM, Photo"_s;
 
-// The program's lookup: one row through the Database class.
-Record findMember(Database &db, const QString &column, const QString &value)
-{
-    return db.row(u"SELECT %1 FROM BASE_KH WHERE %2 = ?"_s.arg(kMemberColumns, column), {value});
-}
-
 // By hand: prepared once, bound and stepped per lookup, every column read.
 QVariantList rawFind(QSqlQuery &query, const QString &value)
 {
@@ -54,21 +48,14 @@ void run(benchmark::State &state, BenchShops &shops, const LookupCase &c)
         return;
     }
     Database &db = shop->db();
-    QStringList keys;
-    QSqlQuery sample(db.connection());
-    sample.setForwardOnly(true);
-    sample.exec(
-        u"SELECT %1 FROM BASE_KH WHERE CARDNO <> '' AND ID % 97 = 0 LIMIT 1000"_s.arg(c.column));
-    while (sample.next())
-        keys << sample.value(0).toString();
+    const QStringList keys = MemberLookupKeys(db, c.column);
     QSqlQuery raw(db.connection());
     raw.setForwardOnly(true);
-    if (keys.isEmpty() ||
-        !raw.prepare(u"SELECT %1 FROM BASE_KH WHERE %2 = ?"_s.arg(kMemberColumns, c.column))) {
+    if (keys.isEmpty() || !raw.prepare(MemberLookupSql(c.column))) {
         state.SkipWithError("no members to look up");
         return;
     }
-    if (findMember(db, c.column, keys.first()).count() != rawFind(raw, keys.first()).size()) {
+    if (FindMember(db, c.column, keys.first()).count() != rawFind(raw, keys.first()).size()) {
         state.SkipWithError("the two lookups read different rows");
         return;
     }
@@ -80,13 +67,34 @@ void run(benchmark::State &state, BenchShops &shops, const LookupCase &c)
     next = 0;
     const LoopStart start = StartLoop();
     for (auto _ : state) {
-        Record row = findMember(db, c.column, keys.at(next++ % keys.size()));
+        Record row = FindMember(db, c.column, keys.at(next++ % keys.size()));
         benchmark::DoNotOptimize(row);
     }
     ReportAgainstRaw(state, rawSeconds, start);
 }
 
 } // namespace
+
+QString MemberLookupSql(const QString &column)
+{
+    return u"SELECT %1 FROM BASE_KH WHERE %2 = ?"_s.arg(kMemberColumns, column);
+}
+
+Record FindMember(Database &db, const QString &column, const QString &value)
+{
+    return db.row(MemberLookupSql(column), {value});
+}
+
+QStringList MemberLookupKeys(Database &db, const QString &column)
+{
+    QStringList keys;
+    // The column is a constant of the benchmarks, never input.
+    for (Query q = db.exec(u"SELECT %1 FROM BASE_KH WHERE CARDNO <> '' AND ID % 97 = 0 "
+                           "ORDER BY ID LIMIT 1000"_s.arg(column));
+         q.next();)
+        keys << q.value(0).toString();
+    return keys;
+}
 
 void RegisterMemberLookupBenchmarks(BenchShops &shops)
 {

@@ -3,6 +3,7 @@
 #include "core/accounts/ledger_sql.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/db/sql_dialect.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,13 +63,16 @@ bool MemberLedger::cardHolderExists(const QString &cardNo)
 }
 
 // The one place that takes the member's row before a write that depends on
-// what it finds (creating a counted item the member does not have yet). An
-// update that changes nothing is the portable row lock: PostgreSQL holds the
-// row until commit, and SQLite already holds the database since BEGIN
-// IMMEDIATE. A SELECT ... FOR UPDATE would go here if it is ever preferred.
+// what it finds (creating a counted item the member does not have yet): two
+// desks adding the same item must not both find it missing. PostgreSQL holds
+// the row read FOR UPDATE until commit; SQLite already holds the database
+// since BEGIN IMMEDIATE.
 bool MemberLedger::lockMember(const QString &memberCode)
 {
-    return m_db.change(u"UPDATE BASE_KH SET BM = BM WHERE BM = ?"_s, {memberCode}) == 1;
+    return m_db
+        .scalar(u"SELECT 1 FROM BASE_KH WHERE BM = ?"_s + SqlDialect::forUpdate(m_db.engine()),
+                {memberCode})
+        .isValid();
 }
 
 Result<void> MemberLedger::moveMoneyColumn(const QString &column, const QString &memberCode,

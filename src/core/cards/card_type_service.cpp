@@ -157,6 +157,12 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
         return Result<int>::refuse(u"会员卡编码不能为空"_s);
     try {
         Transaction tx(m_db);
+        // Two desks adding one item to the same type must not both find it
+        // missing: the type's row is held until commit (FOR UPDATE on a
+        // server).
+        m_db.scalar(u"SELECT ID FROM BASE_CARD WHERE BM = ?"_s +
+                        SqlDialect::forUpdate(m_db.engine()),
+                    {code});
         int added = 0;
         for (const QString &service : serviceCodes) {
             const QVariant present = m_db.scalar(

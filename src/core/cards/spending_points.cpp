@@ -3,6 +3,7 @@
 #include "core/accounts/member_ledger.h"
 #include "core/base/clock.h"
 #include "core/base/interaction.h"
+#include "core/db/sql_dialect.h"
 #include "core/money/money.h"
 #include "core/settings/app_config.h"
 
@@ -47,32 +48,37 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
     SpendingConversion out;
     out.done = true;
     try {
-        // The transaction takes the write lock before the read (BEGIN
-        // IMMEDIATE), so no other desk can change a member's spending between
-        // reading it and the ledger taking the converted part off it.
-        Transaction tx(db);
+        // What is converted follows from the spending read here, so the rows
+        // are held from the read on: the write lock since BEGIN IMMEDIATE on
+        // SQLite, FOR UPDATE on a server. No other desk's sale lands between
+        // reading a member's spending and the ledger taking the converted
+        // part off it. Busy desks: the whole conversion is run again.
         QVector<MemberChange> changes;
-        {
-            Query q = db.exec(u"SELECT BM, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s);
-            while (q.next()) {
-                const Money spent = Money::fromDb(q.value(1));
-                const qint64 points = spent.wholeUnits(*n);
-                if (points == 0)
-                    continue;
-                changes.push_back(
-                    {q.value(0).toString(), points, spent - spent.remainderAfter(*n)});
+        db.transact([&] {
+            changes.clear();
+            {
+                Query q = db.exec(u"SELECT BM, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s +
+                                  SqlDialect::forUpdate(db.engine()));
+                while (q.next()) {
+                    const Money spent = Money::fromDb(q.value(1));
+                    const qint64 points = spent.wholeUnits(*n);
+                    if (points == 0)
+                        continue;
+                    changes.push_back(
+                        {q.value(0).toString(), points, spent - spent.remainderAfter(*n)});
+                }
             }
-        }
-        SystemClock clock;
-        MemberLedger ledger(db, clock);
-        for (const MemberChange &c : changes) {
-            Result<void> moved = ledger.movePoints(c.memberCode, c.points);
-            if (moved)
-                moved = ledger.addSpending(c.memberCode, -c.converted);
-            if (!moved)
-                return Result<SpendingConversion>::refuse(u"转换失败：%1"_s.arg(moved.message));
-        }
-        tx.commit();
+            SystemClock clock;
+            MemberLedger ledger(db, clock);
+            for (const MemberChange &c : changes) {
+                Result<void> moved = ledger.movePoints(c.memberCode, c.points);
+                if (moved)
+                    moved = ledger.addSpending(c.memberCode, -c.converted);
+                // A refusal rolls the whole conversion back.
+                if (!moved)
+                    throw DbError(moved.message);
+            }
+        });
         out.members = static_cast<int>(changes.size());
         return Result<SpendingConversion>::success(out);
     } catch (const DbError &e) {

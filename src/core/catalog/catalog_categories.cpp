@@ -1,6 +1,7 @@
 #include "core/catalog/catalog_categories.h"
 
 #include "core/db/database.h"
+#include "core/db/sql_dialect.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,6 +93,11 @@ Result<qint64> CatalogCategories::save(const Category &category)
             return Result<qint64>::success(id);
         }
 
+        // Items and tiers follow the code read here: the row is held until
+        // commit (FOR UPDATE on a server) so that another desk's change of it
+        // cannot slip in between.
+        m_db.scalar(u"SELECT ID FROM BASE_LB WHERE ID = ?"_s + SqlDialect::forUpdate(m_db.engine()),
+                    {category.id});
         const std::optional<Category> old = load(category.id);
         if (!old)
             return Result<qint64>::refuse(u"该类别已不存在"_s);

@@ -1,6 +1,7 @@
 #include "core/catalog/catalog_items.h"
 
 #include "core/catalog/commission_methods.h"
+#include "core/db/sql_dialect.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -140,8 +141,12 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
             return Result<qint64>::success(id);
         }
 
-        const QVariant oldCode =
-            m_db.scalar(u"SELECT BM FROM %1 WHERE ID = ?"_s.arg(table()), {item.id});
+        // Rules, counted items and members follow the code read here: held
+        // until commit (FOR UPDATE on a server) so that another desk's change
+        // of it cannot slip in between.
+        const QVariant oldCode = m_db.scalar(u"SELECT BM FROM %1 WHERE ID = ?"_s.arg(table()) +
+                                                 SqlDialect::forUpdate(m_db.engine()),
+                                             {item.id});
         if (!oldCode.isValid())
             return Result<qint64>::refuse(u"该记录已不存在"_s);
         QStringList sets;

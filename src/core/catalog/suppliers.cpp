@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/db/sql_dialect.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,7 +73,11 @@ Result<qint64> Suppliers::save(const Supplier &s)
             return Result<qint64>::success(id);
         }
 
-        const QVariant oldCode = m_db.scalar(u"SELECT BM FROM BASE_CJ WHERE ID = ?"_s, {s.id});
+        // Products follow the code read here: held until commit (FOR UPDATE
+        // on a server) so that another desk's change of it cannot slip in.
+        const QVariant oldCode = m_db.scalar(u"SELECT BM FROM BASE_CJ WHERE ID = ?"_s +
+                                                 SqlDialect::forUpdate(m_db.engine()),
+                                             {s.id});
         if (!oldCode.isValid())
             return Result<qint64>::refuse(u"该记录已不存在"_s);
         QVariantList row = values;

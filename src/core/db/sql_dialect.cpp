@@ -42,4 +42,9 @@ QString containsPattern(const QString &text)
     return u'%' + escapedUpper(text) + u'%';
 }
 
+QString forUpdate(DatabaseEngine engine)
+{
+    return engine == DatabaseEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 } // namespace velora::SqlDialect

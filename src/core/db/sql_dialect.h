@@ -22,6 +22,13 @@ QString containsIgnoringCase(const QString &column);
 // wildcards escaped, between two "%".
 QString containsPattern(const QString &text);
 
+// " FOR UPDATE" on PostgreSQL, nothing on SQLite: appended to a SELECT whose
+// rows the transaction goes on to write back from what it read. The server
+// then holds those rows against other desks until commit; on SQLite the
+// transaction holds the whole file since BEGIN IMMEDIATE, and the engine
+// knows no such clause.
+QString forUpdate(DatabaseEngine engine);
+
 } // namespace SqlDialect
 
 } // namespace velora

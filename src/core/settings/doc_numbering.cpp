@@ -30,6 +30,10 @@ KindSql sqlFor(DocKind kind)
     return {};
 }
 
+// The key space of the server's advisory locks that NextDocNo takes, one
+// lock per document kind beside it.
+constexpr int kDocNoLockSpace = 0x56444e; // "VDN"
+
 bool allDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -65,6 +69,13 @@ Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, con
     if (db.transactionDepth() <= 0)
         return Result<QString>::refuse(
             QStringLiteral("无法生成新单号：单号必须在保存单据的事务中生成"));
+    // On a server two desks would read the same newest number: the kind's
+    // lock makes the second wait until the first has stored its document and
+    // committed (the lock ends with the transaction, also a failed or killed
+    // one). SQLite's BEGIN IMMEDIATE already keeps every other writer out.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                {kDocNoLockSpace, static_cast<int>(kind)});
     const KindSql k = sqlFor(kind);
     const int width = qMax(1, rule.width);
     // Table and column names come from the fixed list above, never from input.

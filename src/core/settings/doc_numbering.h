@@ -20,12 +20,16 @@ const DocNoRule &RuleFor(const AppConfig &config, DocKind kind);
 // number does not end in a number.
 //
 // Runs inside the caller's transaction, the one that stores the document:
-// the number is free only until another writer stores it, and the
-// transaction (which takes the write lock up front) keeps every other writer
-// out from here until the document is in. Called outside a transaction it
-// fails an assertion in debug builds and refuses in release builds. Two
-// numbers for two documents of one transaction are distinct once the first
-// document was stored before the second number is asked for.
+// the number is free only until another writer stores it, and every other
+// desk numbering a document of the kind is kept out from here until the
+// document is in (on SQLite by the write lock the transaction takes up front,
+// on PostgreSQL by a lock per kind held until commit or rollback). A lock
+// waited for past the busy timeout ends in a busy DbError: callers run the
+// whole save through Database::transact, which tries it again. Called
+// outside a transaction it fails an assertion in debug builds and refuses in
+// release builds. Two numbers for two documents of one transaction are
+// distinct once the first document was stored before the second number is
+// asked for.
 Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, const QDateTime &now);
 
 } // namespace velora

@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/db/sql_dialect.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -94,6 +95,11 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
         return Result<qint64>::refuse(u"员工姓名不能为空"_s, u"NAME"_s);
 
     try {
+        // What is kept of the stored record (its dates, the card number
+        // that follows the number, the accounts that follow a new number)
+        // is read inside the transaction that writes it back, the row held
+        // until commit (FOR UPDATE on a server).
+        Transaction tx(m_db);
         // Attendance finds staff by this number, so it stays unique when
         // changed as well as when added.
         const QVariant other = m_db.scalar(u"SELECT ID FROM BASE_YG WHERE BM = ? AND ID <> ?"_s,
@@ -103,6 +109,9 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
 
         std::optional<Employee> stored;
         if (!isAdd) {
+            m_db.scalar(u"SELECT ID FROM BASE_YG WHERE ID = ?"_s +
+                            SqlDialect::forUpdate(m_db.engine()),
+                        {in.id});
             stored = find(in.id);
             if (!stored)
                 return Result<qint64>::refuse(u"该员工已被删除，请刷新列表"_s);
@@ -148,7 +157,6 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
                                      leaving,
                                      created};
 
-        Transaction tx(m_db);
         qint64 id = in.id;
         if (isAdd) {
             id = m_db.insert(
