@@ -2,6 +2,7 @@
 
 #include "core/accounts/ledger_sql.h"
 #include "core/base/date_time.h"
+#include "core/base/pinyin_initials.h"
 #include "core/db/sql_dialect.h"
 #include "core/dictionary/dictionary.h"
 
@@ -21,17 +22,36 @@ QString column(MemberSearchKey key)
     case MemberSearchKey::Phone:
         return u"BASE_KH.TEL"_s;
     case MemberSearchKey::Code:
+    case MemberSearchKey::Pinyin: // never a column condition
         return u"BASE_KH.BM"_s;
     }
     return u"BASE_KH.NAME"_s;
 }
 
 // The WHERE clause of a filter (empty for none) and its values.
-MemberQuery condition(const MemberSearch::Filter &filter)
+bool byPinyin(const MemberSearch::Filter &filter)
+{
+    return filter.key == MemberSearchKey::Pinyin && !filter.text.trimmed().isEmpty();
+}
+
+// How many IDs go into one "ID IN (...)": well below what either engine
+// binds in one statement.
+constexpr qsizetype IdBatch = 500;
+
+// The WHERE clause of a filter (empty for none) and its values; a pinyin
+// search adds the IDs it found as "ID IN (...)".
+MemberQuery condition(const MemberSearch::Filter &filter, const QList<qint64> &ids = {})
 {
     QStringList parts;
     MemberQuery q;
-    if (filter.key && !filter.text.trimmed().isEmpty()) {
+    if (byPinyin(filter)) {
+        QStringList marks;
+        for (const qint64 id : ids) {
+            marks << u"?"_s;
+            q.values << id;
+        }
+        parts << u"BASE_KH.ID IN (%1)"_s.arg(marks.join(u", "_s));
+    } else if (filter.key && !filter.text.trimmed().isEmpty()) {
         parts << SqlDialect::containsIgnoringCase(column(*filter.key));
         q.values << SqlDialect::containsPattern(filter.text.trimmed());
     }
@@ -87,28 +107,60 @@ Result<TableCursor> MemberSearch::search(MemberSearchKey key, const QString &tex
 
 TableCursor MemberSearch::rows(const Filter &filter) const
 {
-    const MemberQuery q = listQuery(filter);
-    return m_db.cursor(q.sql, q.values);
+    if (!byPinyin(filter)) {
+        const MemberQuery q = listQuery(filter);
+        return m_db.cursor(q.sql, q.values);
+    }
+    // Only the matches are read, a batch of IDs at a time, in the list's
+    // order (the IDs come newest first).
+    const QList<qint64> ids = pinyinMatches(filter.text);
+    Table found = m_db.table(selectSql() + u" WHERE 1 = 0"_s);
+    for (qsizetype at = 0; at < ids.size(); at += IdBatch) {
+        const MemberQuery q = condition(filter, ids.mid(at, IdBatch));
+        found.append(m_db.table(selectSql() + q.sql + NewestFirst, q.values));
+    }
+    return TableCursor(std::move(found));
+}
+
+QList<qint64> MemberSearch::pinyinMatches(const QString &text) const
+{
+    const QString wanted = text.trimmed().toUpper();
+    QList<qint64> ids;
+    TableCursor names = m_db.cursor(u"SELECT ID, NAME FROM BASE_KH ORDER BY ID DESC"_s);
+    while (!names.atEnd()) {
+        const Table batch = names.fetch(1000);
+        for (int r = 0; r < batch.rowCount(); ++r) {
+            if (PinyinInitials(batch.value(r, 1).toString()).contains(wanted))
+                ids << batch.value(r, 0).toLongLong();
+        }
+    }
+    return ids;
 }
 
 MemberSearch::Totals MemberSearch::totals(const Filter &filter) const
 {
-    const MemberQuery where = condition(filter);
-    const Record r =
-        m_db.row(u"SELECT COUNT(*) AS N, COALESCE(SUM(%1), 0) AS FEN FROM BASE_KH"_s.arg(
-                     FenSql(u"BASE_KH.KYE"_s)) +
-                     where.sql,
-                 where.values);
+    const QString sql = u"SELECT COUNT(*) AS N, COALESCE(SUM(%1), 0) AS FEN FROM BASE_KH"_s.arg(
+        FenSql(u"BASE_KH.KYE"_s));
     Totals t;
-    t.count = r.value(u"N"_s).toLongLong();
-    t.balance = Money::fromFen(r.value(u"FEN"_s).toLongLong());
+    const auto add = [&](const MemberQuery &where) {
+        const Record r = m_db.row(sql + where.sql, where.values);
+        t.count += r.value(u"N"_s).toLongLong();
+        t.balance += Money::fromFen(r.value(u"FEN"_s).toLongLong());
+    };
+    if (!byPinyin(filter)) {
+        add(condition(filter));
+        return t;
+    }
+    const QList<qint64> ids = pinyinMatches(filter.text);
+    for (qsizetype at = 0; at < ids.size(); at += IdBatch)
+        add(condition(filter, ids.mid(at, IdBatch)));
     return t;
 }
 
 TableCursor MemberSearch::findExact(MemberSearchKey key, const QString &text) const
 {
     const QString value = text.trimmed();
-    if (value.isEmpty())
+    if (value.isEmpty() || key == MemberSearchKey::Pinyin)
         return {};
     return m_db.cursor(selectSql() + u" WHERE %1 = ?"_s.arg(column(key)) + NewestFirst, {value});
 }
@@ -117,7 +169,7 @@ QStringList MemberSearch::cardNumbersFor(MemberSearchKey key, const QString &tex
 {
     const QString value = text.trimmed();
     QStringList numbers;
-    if (value.isEmpty())
+    if (value.isEmpty() || key == MemberSearchKey::Pinyin)
         return numbers;
     Query q = m_db.exec(u"SELECT CARDNO FROM BASE_KH WHERE %1 = ? AND CARDNO IS NOT NULL "
                         "AND CARDNO <> '' ORDER BY ID DESC"_s.arg(column(key)),

@@ -17,6 +17,9 @@ enum class MemberSearchKey {
     Name,   // NAME
     Phone,  // TEL
     Code,   // BM
+    // The pinyin initials of NAME ("ZS" finds 张三). Worked out from the
+    // names as the search runs, since no column keeps them.
+    Pinyin,
 };
 
 // One statement over BASE_KH with its bound values.
@@ -61,8 +64,8 @@ public:
     };
     Totals totals(const Filter &filter) const;
 
-    // Members whose card number, phone or code is exactly the text, newest
-    // first (a phone may be shared).
+    // Members whose card number, phone, code or name is exactly the text,
+    // newest first (a phone may be shared); pinyin finds nothing here.
     TableCursor findExact(MemberSearchKey key, const QString &text) const;
     // The card numbers of those that hold a card, for the lookup's outcome:
     // one of them is the chosen card number, several ask for a choice.
@@ -73,6 +76,10 @@ public:
     TableCursor cardLog(const QString &memberCode, const QDate &from, const QDate &through) const;
 
 private:
+    // IDs of the members whose name's initials contain the text, newest
+    // first: only ID and NAME are read, a batch at a time.
+    QList<qint64> pinyinMatches(const QString &text) const;
+
     Database &m_db;
 };
 

@@ -90,6 +90,9 @@ TEST(MemberSearch, SearchesByEachKeyIgnoringCase)
         {"percent is no wildcard", MemberSearchKey::CardNo, u"0%"_s, {u"M4"_s}},
         {"phone", MemberSearchKey::Phone, u"1111"_s, {u"M3"_s, u"M1"_s}},
         {"code", MemberSearchKey::Code, u"m4"_s, {u"M4"_s}},
+        {"pinyin initials", MemberSearchKey::Pinyin, u"ww"_s, {u"M3"_s}},
+        {"pinyin skips punctuation", MemberSearchKey::Pinyin, u"ZL"_s, {u"M4"_s}},
+        {"pinyin of Latin names", MemberSearchKey::Pinyin, u"al"_s, {u"M2"_s, u"M1"_s}},
         {"nothing", MemberSearchKey::Name, u"nobody"_s, {}},
     };
     for (const Case &c : cases) {
@@ -138,6 +141,33 @@ TEST(MemberSearch, RegistrationDaysAreWholeDays)
     both.registeredFrom = QDate(2026, 3, 2);
     both.registeredThrough = QDate(2026, 3, 5);
     EXPECT_EQ(codes(s.search.rows(both)), (QStringList{u"M5"_s, u"M2"_s}));
+}
+
+TEST(MemberSearch, PinyinSearchOverManyMatchesKeepsOrderAndTotals)
+{
+    Shop s;
+    const int many = 1234; // more than one batch of IDs
+    s.db.transact([&] {
+        for (int i = 0; i < many; ++i)
+            s.add(u"Z%1"_s.arg(i), u"Z%1"_s.arg(i), u"张三"_s, u"1"_s, u"1"_s, u"0.01"_s,
+                  i % 2 ? u"2026-05-01 08:00:00"_s : u"2026-05-02 08:00:00"_s);
+    });
+    MemberSearch::Filter f;
+    f.key = MemberSearchKey::Pinyin;
+    f.text = u"zs"_s;
+    const QStringList found = codes(s.search.rows(f));
+    ASSERT_EQ(found.size(), many);
+    EXPECT_EQ(found.front(), u"Z%1"_s.arg(many - 1));
+    EXPECT_EQ(found.back(), u"Z0"_s);
+    const MemberSearch::Totals t = s.search.totals(f);
+    EXPECT_EQ(t.count, many);
+    EXPECT_EQ(t.balance, Money::fromFen(many));
+
+    f.registeredFrom = QDate(2026, 5, 2);
+    f.registeredThrough = QDate(2026, 5, 2);
+    EXPECT_EQ(codes(s.search.rows(f)).size(), many / 2);
+    EXPECT_EQ(s.search.totals(f).count, many / 2);
+    EXPECT_TRUE(s.search.findExact(MemberSearchKey::Pinyin, u"ZS"_s).fetchAll().rowCount() == 0);
 }
 
 TEST(MemberSearch, ExactLookupGivesTheCardNumber)
