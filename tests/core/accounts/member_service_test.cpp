@@ -1,6 +1,7 @@
 #include "core/accounts/card_password.h"
 #include "core/accounts/member_service.h"
 #include "core/base/password_hash.h"
+#include "support/failing_writes.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
 
@@ -183,6 +184,17 @@ TEST(MemberService, ChangedCodeCarriesCountedItemsAndOpenSlipsButNotHistory)
 
     Member m = *s.members.load(id);
     m.BM = u"K1-new"_s;
+    m.NAME = u"张三丰"_s;
+    {
+        // The last statement of the change fails: nothing of it stays.
+        const test::FailingUpdates locked(s.db, u"XS_DAN"_s, u"locked"_s);
+        const Result<void> failed = s.members.saveDetails(m, u"店长"_s);
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(failed.message.startsWith(u"保存失败："_s)) << failed.message.toStdString();
+        EXPECT_EQ(s.members.load(id)->BM, u"K1"_s);
+        EXPECT_EQ(s.members.load(id)->NAME, u"张三"_s);
+        EXPECT_EQ(s.count(u"SELECT COUNT(*) FROM BASE_KH_JC WHERE BM = 'K1'"_s), 2);
+    }
     ASSERT_TRUE(s.members.saveDetails(m, u"店长"_s));
 
     EXPECT_EQ(s.count(u"SELECT COUNT(*) FROM BASE_KH_JC WHERE BM = 'K1-new'"_s), 2);
