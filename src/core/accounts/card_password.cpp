@@ -21,9 +21,9 @@ bool matches(const QString &typed, const QVariant &stored)
     const QString value = stored.isNull() ? QString() : stored.toString();
     if (value.isEmpty())
         return typed.isEmpty();
-    if (PasswordHash::looksHashed(value))
-        return PasswordHash::isOwnHash(value) && PasswordHash::verify(typed, value);
-    return typed == value;
+    // Every writer stores a hash, as for the login passwords: anything else
+    // in the column opens nothing.
+    return PasswordHash::isOwnHash(value) && PasswordHash::verify(typed, value);
 }
 
 } // namespace velora::CardPassword

@@ -328,7 +328,7 @@ TEST(MemberService, CardPasswordsAreStoredHashedAndVerified)
     EXPECT_EQ(s.members.setCardPassword(u"C404"_s, u"1"_s).message, u"此会员不存在"_s);
 }
 
-TEST(CardPassword, SheetValuesAndOldPlainValues)
+TEST(CardPassword, SheetValuesAndWhatOpensACard)
 {
     test::TempShop shop; // lowers the work factor of new hashes
     const QString hashed = CardPassword::toStore(u"abc"_s);
@@ -357,8 +357,7 @@ TEST(CardPassword, SheetValuesAndOldPlainValues)
         {"hash", u"abc"_s, hashed, true},
         {"hash, wrong", u"abd"_s, hashed, false},
         {"the hash typed in", hashed, hashed, false},
-        {"old plain value", u"4321"_s, u"4321"_s, true},
-        {"old plain value, wrong", u"432"_s, u"4321"_s, false},
+        {"a value stored as typed opens nothing", u"4321"_s, u"4321"_s, false},
         {"foreign hash-like text", u"x"_s, u"pbkdf2-sha256$999999999$AA==$AA=="_s, false},
     };
     for (const Case &c : cases) {
