@@ -59,6 +59,16 @@ Result<void> checkCodeAndName(const Member &m)
     return Result<void>::success();
 }
 
+// A card in use or reported lost still holds the member's money.
+Result<void> deleteRefusal(const QString &kst)
+{
+    if (kst == Member::CardInUse)
+        return Result<void>::refuse(u"正式办理会员卡用户不能删除"_s);
+    if (kst == Member::CardLost)
+        return Result<void>::refuse(u"会员卡已挂失的用户不能删除，请先补卡或激活后销卡"_s);
+    return Result<void>::success();
+}
+
 } // namespace
 
 std::optional<Member> MemberService::loadWhere(const QString &condition,
@@ -212,21 +222,12 @@ Result<void> MemberService::checkIssueToExisting(qint64 id) const
     return Result<void>::success();
 }
 
-Result<void> MemberService::statusRefusal(const QString &kst) const
-{
-    if (kst == Member::CardInUse)
-        return Result<void>::refuse(u"正式办理会员卡用户不能删除"_s);
-    if (kst == Member::CardLost)
-        return Result<void>::refuse(u"会员卡已挂失的用户不能删除，请先补卡或激活后销卡"_s);
-    return Result<void>::success();
-}
-
 Result<void> MemberService::checkRemove(qint64 id) const
 {
     const QVariant kst = m_db.scalar(u"SELECT KST FROM BASE_KH WHERE ID = ?"_s, {id});
     if (!kst.isValid())
         return Result<void>::refuse(u"该顾客已被删除，请刷新列表"_s);
-    return statusRefusal(kst.toString());
+    return deleteRefusal(kst.toString());
 }
 
 Result<void> MemberService::remove(qint64 id)
@@ -238,7 +239,7 @@ Result<void> MemberService::remove(qint64 id)
                                   {id});
         if (r.isEmpty())
             return Result<void>::refuse(u"该顾客已被删除，请刷新列表"_s);
-        const Result<void> refused = statusRefusal(r.value(u"KST"_s).toString());
+        const Result<void> refused = deleteRefusal(r.value(u"KST"_s).toString());
         if (!refused)
             return refused;
         m_db.change(u"DELETE FROM BASE_KH_JC WHERE BM = ?"_s, {r.value(u"BM"_s).toString()});

@@ -75,7 +75,6 @@ public:
 
 private:
     std::optional<Member> loadWhere(const QString &condition, const QVariant &value) const;
-    Result<void> statusRefusal(const QString &kst) const;
 
     Database &m_db;
     const Clock &m_clock;
