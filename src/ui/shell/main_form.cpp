@@ -8,6 +8,8 @@
 #include "core/shell/menu_tree.h"
 #include "core/shell/shop_folder.h"
 #include "core/shopdb/seed_nodes.h"
+#include "core/sms/sms_http_gateway.h"
+#include "devices/card_reader_factory.h"
 #include "ui/shell/lock_form.h"
 #include "ui/shell/login_form.h"
 #include "ui/shell/shell_state.h"
@@ -196,7 +198,14 @@ TMainForm::TMainForm(UiContext &ctx, ShellState &state, QWidget *parent)
     resize(1100, 720);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The context outlives the window: leave it nothing that dangles.
+    if (m_cardReader && m_ctx.cardReader == m_cardReader.get())
+        m_ctx.cardReader = nullptr;
+    if (m_smsGateway && m_ctx.smsGateway == m_smsGateway.get())
+        m_ctx.smsGateway = nullptr;
+}
 
 void TMainForm::buildToolBar()
 {
@@ -410,6 +419,22 @@ void TMainForm::loadPhoneBook()
     }
 }
 
+void TMainForm::createDevices()
+{
+    const AppConfig &config = m_state.config();
+    if (!m_ctx.cardReader) {
+        m_cardReader = CreateCardReader(CardReaderSettings::fromConfig(config), m_ctx.folder);
+        m_ctx.cardReader = m_cardReader.get();
+    } else if (m_cardReader) {
+        // A handover re-reads config.ini: the parameters may have changed.
+        m_cardReader->setSettings(CardReaderSettings::fromConfig(config));
+    }
+    if (!m_ctx.smsGateway) {
+        m_smsGateway = std::make_unique<SmsHttpGateway>(config.smsEndpoint);
+        m_ctx.smsGateway = m_smsGateway.get();
+    }
+}
+
 void TMainForm::updateClock()
 {
     m_clockEdit->setText(m_ctx.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
@@ -421,6 +446,7 @@ bool TMainForm::startSession()
     if (!m_state.load(m_ctx.folder.configPath(), &error))
         qWarning("config.ini: %s", qUtf8Printable(error));
     setWindowTitle(m_state.windowCaption());
+    createDevices();
 
     TLoginForm login(m_ctx, m_state.loginHeading(), this);
     login.exec();

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -12,7 +14,9 @@ class QTreeWidget;
 
 namespace velora {
 
+class CardReader;
 class ShellState;
+class SmsGateway;
 struct UiContext;
 
 // The main window: tool bar, the menu of permission nodes, the pages of
@@ -31,6 +35,10 @@ public:
     // login, then loads the phone book and the shop name and fills the status
     // bar. False when the login ended the program; the window stays hidden.
     bool startSession();
+    // The card reader and SMS gateway of config.ini, made once and handed to
+    // every window through the context, unless the context already has its
+    // own (tests).
+    void createDevices();
 
     // "交班管理": hides the window and logs in again; a failed login emits
     // programEndRequested() instead of showing the window again.
@@ -67,6 +75,8 @@ private:
     NodeDispatcher m_dispatcher;
     QString m_programDir;
     bool m_exitAllowed = false;
+    std::unique_ptr<CardReader> m_cardReader;
+    std::unique_ptr<SmsGateway> m_smsGateway;
 
     QTabWidget *m_pages = nullptr;
     QTreeWidget *m_phoneBook = nullptr;

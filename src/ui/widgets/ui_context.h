@@ -8,9 +8,11 @@
 namespace velora {
 
 struct AppConfig;
+class CardReader;
 class Clock;
 class Database;
 class ShopFolder;
+class SmsGateway;
 
 // The one thing every window is given: the services of the running program and
 // the state of the session. The main window owns it; the login fills in the
@@ -28,6 +30,12 @@ struct UiContext
     // change them write them back with SaveConfig(folder.configPath(), *config).
     // Set by the main window; tests point it at their own copy.
     AppConfig *config = nullptr;
+    // The workstation's chip-card reader and the SMS gateway. The main window
+    // creates them from config.ini after loading it; tests and the gallery
+    // point them at simulators and recorders. Null: none (no card is read or
+    // written, no message is sent).
+    CardReader *cardReader = nullptr;
+    SmsGateway *smsGateway = nullptr;
     // Wrong administrator passwords in a row, over every prompt of the run.
     PasswordGuessThrottle adminPasswordGuesses{};
 
