@@ -23,8 +23,10 @@
 #include <QFileInfo>
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QVector>
 
+#include <algorithm>
 #include <iterator>
 
 namespace velora::demo {
@@ -53,6 +55,7 @@ QString blank()
 // Card log operation codes written here.
 constexpr int kLogIssue = 1;
 constexpr int kLogDeposit = 4;
+constexpr int kLogLoss = 6;
 
 // A factor or percent as the demo rows write it ("0.8", "100").
 Rate rate(const char16_t *text)
@@ -386,7 +389,9 @@ struct Builder
     void writeCardLog(const Member &m, int kind, Money credited, const QString &when)
     {
         const CardTypeInfo info = cardInfo(m.cardType);
-        const Money commission = kind == kLogIssue ? info.kktc : info.cktc;
+        const Money commission = kind == kLogIssue     ? info.kktc
+                                 : kind == kLogDeposit ? info.cktc
+                                                       : Money();
         int usesLeft = 0;
         for (int u : m.uses)
             usesLeft += u;
@@ -399,19 +404,19 @@ struct Builder
                            "?, '', '', '', ?, 0, 0, 0)"),
             {kind, m.cardNo, m.code, m.code, m.name, m.cardType, daysAgo(m.issueDaysAgo, 11), when,
              m.balance.toDb(), usesLeft, m.points, credited.toDb(), credited.toDb(), kOperator(),
-             kOperator(), m.seller, commission.toDb()});
+             kOperator(), kind == kLogLoss ? blank() : m.seller, commission.toDb()});
     }
 
-    void addMember(const QString &name, const QString &sex, const QString &tel, const QString &card,
-                   int issueDaysAgo, Money deposit, const QString &seller, int birthYear,
-                   const QDate &birthday)
+    Member addMember(const QString &name, const QString &sex, const QString &tel,
+                     const QString &card, int issueDaysAgo, Money deposit, const QString &seller,
+                     int birthYear, const QDate &birthday, const QString &cardNo)
     {
         Member m;
         m.name = name;
         m.sex = sex;
         m.tel = tel;
         m.cardType = cardCode.value(card);
-        m.cardNo = QStringLiteral("8800%1").arg(members.size() + 1, 4, 10, QLatin1Char('0'));
+        m.cardNo = cardNo;
         m.issueDaysAgo = issueDaysAgo;
         m.seller = employeeCode.value(seller);
         const CardTypeInfo info = cardInfo(m.cardType);
@@ -457,11 +462,135 @@ struct Builder
                       {m.code, it.key(), it.value(), price.toDb()});
         }
         writeCardLog(m, kLogIssue, deposit, issued);
-        members.push_back(m);
+        return m;
+    }
+
+    // The shop's older clientele: a few hundred customers who registered
+    // between about three years and ten months ago, most with a card of one
+    // of the three types, some with later deposits, a few who lost their card
+    // and some who never took one. They have no slips here; their card log
+    // comes before every event of the named members below, in time order.
+    QVector<Member> regulars;
+
+    void regularCustomers()
+    {
+        static const char16_t *const surnames[] = {
+            u"王", u"李", u"张", u"刘", u"陈", u"杨", u"黄", u"赵", u"吴", u"周",
+            u"徐", u"孙", u"马", u"朱", u"胡", u"郭", u"何", u"高", u"林", u"罗",
+            u"郑", u"梁", u"谢", u"宋", u"唐", u"许", u"韩", u"冯", u"邓", u"曹"};
+        static const char16_t *const womensNames[] = {
+            u"静",   u"丽",   u"敏",   u"婷",   u"雪",   u"慧",   u"颖",   u"佳琪", u"欣怡",
+            u"梦瑶", u"雨桐", u"晓燕", u"秀英", u"玉兰", u"春梅", u"思琪", u"诗涵", u"子涵"};
+        static const char16_t *const mensNames[] = {u"伟",   u"强",   u"磊",   u"军",  u"洋",
+                                                    u"勇",   u"杰",   u"涛",   u"明",  u"超",
+                                                    u"浩然", u"子轩", u"宇航", u"建华"};
+        const QString cards[] = {QStringLiteral("金卡"), QStringLiteral("银卡"),
+                                 QStringLiteral("护理计次卡")};
+        QStringList sellers = employeeCode.keys();
+        std::sort(sellers.begin(), sellers.end());
+
+        constexpr int kCount = 288;
+        constexpr int kOldest = 1000, kNewest = 310; // days ago
+        QRandomGenerator rnd(20'261'213);
+
+        // What happens, oldest first: registrations, deposits and losses.
+        struct Event
+        {
+            int daysAgo;
+            int order; // keeps events of one day in the order they were made
+            enum { Register, Deposit, Loss } what;
+            int customer;
+            qint64 amount; // yuan, deposits
+        };
+        QVector<Event> events;
+        struct Customer
+        {
+            QString name, sex, tel, card, seller;
+            int birthYear;
+            QDate birthday;
+            bool withCard;
+        };
+        QVector<Customer> customers;
+        for (int i = 0; i < kCount; ++i) {
+            Customer c;
+            const bool woman = rnd.bounded(10) < 7;
+            c.sex = woman ? Code::Female : Code::Male;
+            c.name =
+                QString::fromUtf16(surnames[rnd.bounded(int(std::size(surnames)))]) +
+                (woman ? QString::fromUtf16(womensNames[rnd.bounded(int(std::size(womensNames)))])
+                       : QString::fromUtf16(mensNames[rnd.bounded(int(std::size(mensNames)))]));
+            c.tel = QStringLiteral("139%1").arg(57'000'000 + i * 311, 8, 10, QLatin1Char('0'));
+            c.card = cards[rnd.bounded(3)];
+            c.seller = sellers.at(rnd.bounded(int(sellers.size())));
+            c.birthYear = 1960 + rnd.bounded(45);
+            c.birthday = QDate(2001, 1, 1).addDays(rnd.bounded(365));
+            c.withCard = i % 9 != 4;
+            customers.push_back(c);
+
+            const int registered = kOldest - i * (kOldest - kNewest) / kCount;
+            events.push_back({registered, 0, Event::Register, i, 0});
+            if (!c.withCard)
+                continue;
+            const bool storedValue = c.card != cards[2];
+            if (storedValue && rnd.bounded(3) == 0) {
+                const int later = registered - 1 - rnd.bounded(qMax(1, registered - kNewest - 1));
+                events.push_back(
+                    {later, 1, Event::Deposit, i, qint64(100) * (1 + rnd.bounded(10))});
+            }
+            if (i % 37 == 5)
+                events.push_back({qMax(kNewest, registered - 30), 2, Event::Loss, i, 0});
+        }
+        std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+            return a.daysAgo != b.daysAgo ? a.daysAgo > b.daysAgo : a.order < b.order;
+        });
+
+        QHash<int, int> regularOf; // customer -> index in regulars
+        for (const Event &e : events) {
+            const Customer &c = customers.at(e.customer);
+            switch (e.what) {
+            case Event::Register:
+                if (c.withCard) {
+                    const Money faceValue = Money::fromDb(
+                        db.scalar(QStringLiteral("SELECT MZ FROM BASE_CARD WHERE BM = ?"),
+                                  {cardCode.value(c.card)}));
+                    regularOf.insert(e.customer, int(regulars.size()));
+                    regulars.push_back(
+                        addMember(c.name, c.sex, c.tel, c.card, e.daysAgo, faceValue, c.seller,
+                                  c.birthYear, c.birthday,
+                                  QStringLiteral("8801%1").arg(regulars.size() + 1, 4, 10,
+                                                               QLatin1Char('0'))));
+                } else {
+                    addCustomerWithoutCard(c.name, c.sex, c.tel, e.daysAgo);
+                }
+                break;
+            case Event::Deposit:
+                deposit(regulars[regularOf.value(e.customer)], Money::fromYuan(e.amount),
+                        e.daysAgo);
+                break;
+            case Event::Loss: {
+                Member &m = regulars[regularOf.value(e.customer)];
+                writeCardLog(m, kLogLoss, Money(), daysAgo(e.daysAgo, 16, 40));
+                db.change(QStringLiteral("UPDATE BASE_KH SET KST = '2' WHERE ID = ?"), {m.id});
+                break;
+            }
+            }
+        }
+    }
+
+    void addCustomerWithoutCard(const QString &name, const QString &sex, const QString &tel,
+                                int registeredDaysAgo)
+    {
+        const QString code = QString::number(
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM BASE_KH")).toLongLong());
+        db.insert(QStringLiteral("INSERT INTO BASE_KH (BM, NAME, SEX, TEL, MDATE, KST, KYE, KYC, "
+                                 "KJF, XFSUM, OPT_MAN, MOD_MAN, Photo) "
+                                 "VALUES (?, ?, ?, ?, ?, '0', 0, 0, 0, 0, ?, ?, '')"),
+                  {code, name, sex, tel, daysAgo(registeredDaysAgo, 14), kOperator(), kOperator()});
     }
 
     void membersAndCards()
     {
+        regularCustomers();
         const QDate today = now.date();
         struct Row
         {
@@ -508,9 +637,11 @@ struct Builder
                 const Deposit &d = deposits[nextDeposit++];
                 deposit(d.member, Money::fromYuan(d.amount), d.daysAgo);
             }
-            addMember(QString::fromUtf16(r.name), r.sex, QString::fromUtf16(r.tel),
-                      QString::fromUtf16(r.card), r.issueDaysAgo, Money::fromYuan(r.deposit),
-                      QString::fromUtf16(r.seller), r.birthYear, today.addDays(r.birthdayInDays));
+            members.push_back(addMember(
+                QString::fromUtf16(r.name), r.sex, QString::fromUtf16(r.tel),
+                QString::fromUtf16(r.card), r.issueDaysAgo, Money::fromYuan(r.deposit),
+                QString::fromUtf16(r.seller), r.birthYear, today.addDays(r.birthdayInDays),
+                QStringLiteral("8800%1").arg(members.size() + 1, 4, 10, QLatin1Char('0'))));
         }
         for (; nextDeposit < std::size(deposits); ++nextDeposit) {
             const Deposit &d = deposits[nextDeposit];
@@ -520,7 +651,11 @@ struct Builder
 
     void deposit(int index, Money amount, int daysAgoWhen)
     {
-        Member &m = members[index];
+        deposit(members[index], amount, daysAgoWhen);
+    }
+
+    void deposit(Member &m, Money amount, int daysAgoWhen)
+    {
         m.balance += amount;
         // Points for deposits: one point per CKJF yuan.
         const Money yuanPerPoint = Money::fromDb(
@@ -710,7 +845,9 @@ struct Builder
     // Balances, points and remaining uses as the card log and the slips left them.
     void storeMemberTotals()
     {
-        for (const Member &m : members) {
+        QVector<Member> everyone = regulars;
+        everyone += members;
+        for (const Member &m : everyone) {
             int usesLeft = 0;
             for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
                 usesLeft += it.value();

@@ -20,6 +20,10 @@ enum class CardOperation : int {
     TransferOut = 9, // 转出: only ever written together with TransferIn
     ChangeType = 10, // 变更
     Renew = 11,      // 续期
+    // 校正: the database took the balance and points read from the member's
+    // chip card. KCK is what the balance moved by (either sign); the row's
+    // KYE and KJF are the values taken.
+    Correction = 12,
 };
 
 // One card operation as the windows hand it to the log. The member's name,

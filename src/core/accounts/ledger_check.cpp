@@ -24,7 +24,7 @@ QString checkSql(const QString &where)
            "CAST(ROUND(COALESCE(K.KJF, 0)) AS BIGINT) AS POINTS, %2 AS SPENDING_FEN, "
            "(SELECT COUNT(*) FROM KHCARD_LOG L WHERE L.BM = K.BM AND L.KST = 1 AND L.ID > %3) "
            "AS ISSUES, "
-           "(SELECT COALESCE(SUM(CASE WHEN L.KST IN (1, 4, 8) THEN %4 "
+           "(SELECT COALESCE(SUM(CASE WHEN L.KST IN (1, 4, 8, 12) THEN %4 "
            "WHEN L.KST = 9 THEN -%4 ELSE 0 END), 0) "
            "FROM KHCARD_LOG L WHERE L.BM = K.BM AND L.ID > %3) AS LOGGED_FEN, "
            "(SELECT COALESCE(SUM(%5), 0) FROM XS_DAN D WHERE D.KH_ID = K.BM "

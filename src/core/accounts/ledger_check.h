@@ -14,16 +14,16 @@ namespace velora {
 //
 // Stored value (KYE) is recomputed. Every credit and debit of it is written
 // down somewhere: the card log holds the opening deposit (1), deposits (4) and
-// transfers in (8) and out (9) with their amount in KCK; card payments at the
+// transfers in (8) and out (9) and the corrections taken from a chip card (12)
+// with their amount in KCK; card payments at the
 // cashier are not in the card log but on the member's settled slips (XS_DAN
 // M_HY; a reversed slip is open again and drops out). So
-//   KYE = KCK of 1, 4, 8  -  KCK of 9  -  M_HY of settled slips.
+//   KYE = KCK of 1, 4, 8, 12  -  KCK of 9  -  M_HY of settled slips.
 // A card issue does not reset this sum: value that vanishes when a card is
 // issued again is reported, not hidden. A cancellation (3) ends the history
 // of its member code, so a code given again later starts afresh.
 // Not checkable, so left unchecked: members with no card issue in the log
-// (cards made in batch, members read from a spreadsheet), and balances
-// overwritten from a chip card, which show as disagreeing.
+// (cards made in batch, members read from a spreadsheet).
 //
 // Remaining uses (KYC) cannot be recomputed from the log (it records no use
 // counts), but issuing, deposits and settlement all keep KYC equal to the sum

@@ -29,6 +29,7 @@ bool isKnownOperation(CardOperation op)
     case CardOperation::TransferIn:
     case CardOperation::ChangeType:
     case CardOperation::Renew:
+    case CardOperation::Correction:
         return true;
     case CardOperation::TransferOut:
         // Only as the second row of a transfer, so that the pair cannot split.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/accounts/member.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace velora {
+
+struct UiContext;
+
+// "IC读卡(F12)" of the member windows: reads the card on the workstation's
+// reader and finds its member. The database is the master of an own-shop
+// card: when the card's balance or points differ from the member's, both are
+// shown and the user says which is right. The card's values are taken as a
+// logged correction; the database's are written back onto the card. A failed
+// or unreadable read changes nothing and finds nobody (the reader has said
+// why). Returns the member as the database holds it afterwards.
+std::optional<Member> ReadMemberCard(UiContext &ctx, QWidget *parent);
+
+// The hint shown when F12 is pressed at a desk without a chip-card reader.
+QString NoCardReaderText();
+
+} // namespace velora
