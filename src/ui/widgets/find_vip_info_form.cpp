@@ -64,15 +64,15 @@ TFindVIPInfoForm::TFindVIPInfoForm(UiContext &ctx, QWidget *parent)
     m_grid->setAccessibleName(u"查找会员信息"_s);
     m_model = new TableModel(this);
     m_model->setColumns({
-        {u"CARDNO"_s, u"会员卡号"_s},
-        {u"BM"_s, u"会员编码"_s},
-        {u"NAME"_s, u"会员姓名"_s},
-        {u"HYCARD_C"_s, u"会员卡类型"_s},
-        {u"SEX_C"_s, u"性别"_s},
-        {u"KST_C"_s, u"卡状态"_s},
-        {u"KYE"_s, u"卡余额"_s, TableModel::Format::Money},
-        {u"KKDATE"_s, u"开卡日期"_s, TableModel::Format::Date},
-        {u"TEL"_s, u"联系电话"_s},
+        {u"CARDNO"_s, u"会员卡号"_s, TableModel::Format::Text, 100},
+        {u"BM"_s, u"会员编码"_s, TableModel::Format::Text, 70},
+        {u"NAME"_s, u"会员姓名"_s, TableModel::Format::Text, 80},
+        {u"HYCARD_C"_s, u"会员卡类型"_s, TableModel::Format::Text, 90},
+        {u"SEX_C"_s, u"性别"_s, TableModel::Format::Text, 45},
+        {u"KST_C"_s, u"卡状态"_s, TableModel::Format::Text, 55},
+        {u"KYE"_s, u"卡余额"_s, TableModel::Format::Money, 85},
+        {u"KKDATE"_s, u"开卡日期"_s, TableModel::Format::Date, 90},
+        {u"TEL"_s, u"联系电话"_s, TableModel::Format::Text, 110},
     });
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,8 +111,9 @@ TFindVIPInfoForm::TFindVIPInfoForm(UiContext &ctx, QWidget *parent)
 void TFindVIPInfoForm::showRows(TableCursor rows)
 {
     m_model->setCursor(std::move(rows));
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->resizeColumnToContents(c);
+    const QList<TableModel::Column> &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c)
+        m_grid->setColumnWidth(c, columns.at(c).width);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
 }
