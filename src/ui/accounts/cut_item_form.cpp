@@ -162,7 +162,7 @@ void TCutItemForm::updateButtons()
 TableCursor TCutItemForm::loadRows()
 {
     // The footer first: on PostgreSQL any later statement would end the
-    // rows' cursor early.
+    // rows' cursor early. A failed read leaves it at nothing.
     m_totals = {};
     m_totals = m_search.totals(m_filter);
     return m_search.rows(m_filter);
