@@ -1,6 +1,7 @@
 #include "gallery_windows.h"
 #include "core/sms/sms_http_gateway.h"
 #include "devices/card_reader_factory.h"
+#include "ui/accounts/cut_item_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
 
@@ -39,6 +40,8 @@
 #include "ui/staff/employee_info_form.h"
 #include "ui/staff/employee_info_set_form.h"
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/find_vip_info_form.h"
+#include "ui/widgets/kh_pwd_check_form.h"
 #include "ui/widgets/ui_context.h"
 
 #include <QDateEdit>
@@ -140,6 +143,21 @@ const QVector<Window> &Windows()
          {},
          [](Session &s) -> std::unique_ptr<QWidget> {
              return std::make_unique<TCardSetFWForm>(s.ctx, u"H1"_s);
+         }},
+        // members
+        {u"TCutItemForm"_s,
+         {1120, 640},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             // With its search bar open, to show that too.
+             auto form = std::make_unique<TCutItemForm>(s.ctx);
+             form->toggleSearchBar();
+             return form;
+         }},
+        {u"TFindVIPInfoForm"_s, {}, withContext<TFindVIPInfoForm>},
+        {u"TKHPwdCheckForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TKHPwdCheckForm>(s.ctx, QString());
          }},
         // staff
         {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},

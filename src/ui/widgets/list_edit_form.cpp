@@ -67,12 +67,28 @@ void TListEditForm::addStandardButtons(int which)
 
 QPushButton *TListEditForm::addButton(const QString &caption, std::function<void()> onClick)
 {
+    return addButton(m_buttonLayout, caption, std::move(onClick));
+}
+
+QHBoxLayout *TListEditForm::addButtonRow()
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    // Beneath the rows already there, above the grid.
+    contentLayout()->insertLayout(contentLayout()->indexOf(m_bodyLayout), row);
+    return row;
+}
+
+QPushButton *TListEditForm::addButton(QHBoxLayout *row, const QString &caption,
+                                      std::function<void()> onClick)
+{
     auto *b = new QPushButton(caption, this);
     b->setAccessibleName(caption);
     b->setObjectName(caption);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
-    m_buttonLayout->insertWidget(m_buttonLayout->count() - 1, b);
+    // Left-aligned: the stretch stays last.
+    row->insertWidget(row->count() - 1, b);
     return b;
 }
 

@@ -67,6 +67,10 @@ protected:
     // The standard buttons, in the standard order, at the end of the button row.
     void addStandardButtons(int which = Standard);
     QPushButton *addButton(const QString &caption, std::function<void()> onClick);
+    // A further row of buttons under the first, for a window with more
+    // operations than one row holds; addButton(row, ...) fills it.
+    QHBoxLayout *addButtonRow();
+    QPushButton *addButton(QHBoxLayout *row, const QString &caption, std::function<void()> onClick);
     // Left of the grid (a category tree, say) and beneath it (a footer).
     QHBoxLayout *bodyLayout() const { return m_bodyLayout; }
     void setFooterText(const QString &text);

@@ -65,6 +65,11 @@ void TableModel::clear()
     setCursor(TableCursor());
 }
 
+void TableModel::releaseCursor()
+{
+    m_cursor = TableCursor();
+}
+
 void TableModel::resolveColumns()
 {
     m_shown = m_columns;

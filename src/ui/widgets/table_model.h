@@ -64,6 +64,12 @@ public:
     // Shows the cursor's first batch now and the rest as the grid asks.
     void setCursor(TableCursor cursor);
     void clear();
+    // Ends the cursor's statement without reading on, keeping the rows read
+    // so far in view. A list does this before other work on the database
+    // while it is open: a write would otherwise read the rest of a long list
+    // into memory first (see TableCursor), and on PostgreSQL any other
+    // statement ends an open cursor early.
+    void releaseCursor();
 
     // The rows read so far.
     const Table &table() const { return m_rows; }

@@ -6,6 +6,7 @@
 #include "devices/card_reader_factory.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
+#include "ui/accounts/cut_item_form.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/catalog/product_i_add_form.h"
@@ -21,6 +22,8 @@
 #include "ui/staff/dept_info_set_form.h"
 #include "ui/staff/employee_info_form.h"
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/find_vip_info_form.h"
+#include "ui/widgets/kh_pwd_check_form.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -191,6 +194,18 @@ QList<Editor> editors()
          withContext<TChangeLoginPwdForm>,
          {u"原密码："_s, u"新密码："_s, u"验证密码："_s, ok, u"退出"_s}},
         {u"TAdminPwdCheckForm"_s, withContext<TAdminPwdCheckForm>, {u"密码："_s, ok, u"退出"_s}},
+        {u"TKHPwdCheckForm"_s,
+         [](Shop &s) { return std::make_unique<TKHPwdCheckForm>(s.ctx, u"C1"_s); },
+         {u"密码："_s, ok, u"退出"_s}},
+        // The search first; Enter on a row of the list chooses it.
+        {u"TFindVIPInfoForm"_s,
+         withContext<TFindVIPInfoForm>,
+         {u"查询条件："_s, u"关键字"_s, u"查询"_s, u"查找会员信息"_s, u"选定"_s, u"退出"_s}},
+        // Without an editor, card operations or a reader only these are open;
+        // the search bar is hidden until "查找".
+        {u"TCutItemForm"_s,
+         withContext<TCutItemForm>,
+         {u"删除"_s, u"查找"_s, u"导出"_s, u"导入"_s, u"退出"_s, u"会员管理"_s}},
         {u"TSysExitForm"_s,
          [](Shop &) { return std::make_unique<TSysExitForm>(); },
          {u"数据备份后退出"_s, ok, u"退出"_s}},
