@@ -134,7 +134,8 @@ std::unique_ptr<QWidget> treatmentForm(Session &s, TreatmentKind kind)
                              {u"DXCP"_s, product},
                              {u"TQCL"_s, u"洗发，做护理打底"_s},
                              {u"TZCL"_s, u"分区上杠，药水均匀"_s},
-                             {u"THCL"_s, u"冲洗后吹干定型"_s}};
+                             {u"THCL"_s, u"冲洗后吹干定型"_s},
+                             {u"TSM"_s, u"发尾略干，烫前剪去一公分"_s}};
             } else {
                 t.details = {{u"KH_FS"_s, u"自然黑"_s},
                              {u"KH_BF"_s, u"约一成"_s},
@@ -144,7 +145,8 @@ std::unique_ptr<QWidget> treatmentForm(Session &s, TreatmentKind kind)
                              {u"RFCP"_s, product},
                              {u"FGCL"_s, u"染膏1：双氧乳1"_s},
                              {u"FZCL"_s, u"染膏1：双氧乳1.5"_s},
-                             {u"FWCL"_s, u"染膏1：双氧乳2"_s}};
+                             {u"FWCL"_s, u"染膏1：双氧乳2"_s},
+                             {u"RSM"_s, u"头皮敏感，先做隔离"_s}};
             }
             records.save(t);
         }

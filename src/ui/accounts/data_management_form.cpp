@@ -307,13 +307,15 @@ void TDataManagementForm::buildEditor(QWidget *host)
         grid->addWidget(label, row, pair * 2, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(place ? place : w, row, pair * 2 + 1, 1, pairs * 2 - 1);
     };
-    const auto group = [host, layout](const QString &caption) {
+    QList<QGridLayout *> grids;
+    const auto group = [host, layout, &grids](const QString &caption) {
         auto *box = new QGroupBox(caption, host);
         auto *grid = new QGridLayout(box);
         grid->setHorizontalSpacing(6);
         for (int c : {1, 3, 5})
             grid->setColumnStretch(c, 1);
         layout->addWidget(box);
+        grids << grid;
         return grid;
     };
 
@@ -429,6 +431,15 @@ void TDataManagementForm::buildEditor(QWidget *host)
         choiceField(u"KH_MYD"_s, Choice::Dictionary, Dict::Satisfaction));
     put(info, 7, 1, u"检讨结果："_s, textField(u"JTJG"_s, 255), 2);
     layout->addStretch(1);
+
+    // The groups' columns line up: every label column as wide as the widest label.
+    int labelWidth = 0;
+    for (const QLabel *l : host->findChildren<QLabel *>())
+        labelWidth = qMax(labelWidth, l->sizeHint().width());
+    for (QGridLayout *grid : std::as_const(grids)) {
+        for (int c : {0, 2, 4})
+            grid->setColumnMinimumWidth(c, labelWidth);
+    }
 
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         it.value()->setObjectName(it.key());

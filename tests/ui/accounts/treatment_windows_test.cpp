@@ -324,9 +324,13 @@ TEST(TDataManagementForm, NavigationButtonsMoveThroughTheRowsToTheLastInTheDatab
     click(&form, u"首笔"_s);
     EXPECT_EQ(shown(), u"顾客001"_s);
 
-    // A click in the list loads that row.
+    // A click in the list loads that row, and so do the arrows in it.
     form.grid()->setCurrentIndex(form.model()->index(4, 0));
     EXPECT_EQ(shown(), u"顾客005"_s);
+    QTest::keyClick(form.grid(), Qt::Key_Down);
+    EXPECT_EQ(shown(), u"顾客006"_s);
+    QTest::keyClick(form.grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(shown(), u"顾客%1"_s.arg(count));
     EXPECT_TRUE(s.boxes.shown.isEmpty());
 }
 
