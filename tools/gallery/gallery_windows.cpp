@@ -5,11 +5,13 @@
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
 
+#include "core/accounts/treatment_records.h"
 #include "core/base/clock.h"
 #include "core/db/database.h"
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_job.h"
 #include "core/receipts/receipt_template_store.h"
+#include "ui/accounts/data_management_form.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/catalog/product_i_add_form.h"
@@ -45,6 +47,7 @@
 #include "ui/widgets/ui_context.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,6 +93,70 @@ std::unique_ptr<QWidget> smsAccountForm(Session &s)
     static SmsHttpGateway gateway{QString()};
     return std::make_unique<TSmsAccountSetForm>(s.ctx.folder.configPath(), s.state.config(),
                                                 gateway);
+}
+
+// The perm or dye records with two treatments of demo members on them, the
+// second in the editor.
+std::unique_ptr<QWidget> treatmentForm(Session &s, TreatmentKind kind)
+{
+    TreatmentRecords records(s.ctx.db, s.ctx.clock, kind);
+    const bool perm = kind == TreatmentKind::Perm;
+    if (records.list().fetch(1).rowCount() == 0) {
+        const Table members =
+            s.ctx.db.table(u"SELECT CARDNO FROM BASE_KH WHERE KST = '1' ORDER BY ID LIMIT 2"_s);
+        const Table staff = s.ctx.db.table(u"SELECT BM FROM BASE_YG ORDER BY ID LIMIT 3"_s);
+        const QString product = s.ctx.db.scalar(u"SELECT BM FROM BASE_CP ORDER BY BM"_s).toString();
+        for (int i = 0; i < members.rowCount(); ++i) {
+            const Result<qint64> added = records.add(u"1001"_s);
+            const auto member = records.memberForCard(members.value(i, 0).toString());
+            if (!added || !member)
+                continue;
+            TreatmentRecord t = *records.load(*added);
+            t.KH_CARDNO = members.value(i, 0).toString();
+            t.KH_NAME = member->name;
+            t.KH_TEL = member->tel;
+            t.KH_SEX = member->sex;
+            t.QQ = member->qq;
+            t.YY_DATE = s.ctx.clock.today().addDays(perm ? 60 : 45);
+            t.SJ_MAN = staff.value(0, 0).toString();
+            t.ZL_MAN = staff.value(1, 0).toString();
+            t.YQQT = perm ? u"自然蓬松，好打理"_s : u"显白，不要太亮"_s;
+            t.DXTM = perm ? 15 : 30;
+            t.DXTM1 = perm ? 20 : 25;
+            t.DXTM2 = perm ? 10 : 20;
+            t.KH_MYD = u"1001"_s;
+            t.JTJG = u"顾客满意，下次可加护理"_s;
+            t.JG = *Money::parse(perm ? u"388" : u"268");
+            if (perm) {
+                t.details = {{u"KH_FL"_s, u"1002"_s},
+                             {u"KH_FZ"_s, u"1002"_s},
+                             {u"FXXG"_s, u"1004"_s},
+                             {u"TFJD"_s, u"1002"_s},
+                             {u"TFLX"_s, u"1003"_s},
+                             {u"TFCP"_s, product},
+                             {u"DXCP"_s, product},
+                             {u"TQCL"_s, u"洗发，做护理打底"_s},
+                             {u"TZCL"_s, u"分区上杠，药水均匀"_s},
+                             {u"THCL"_s, u"冲洗后吹干定型"_s},
+                             {u"TSM"_s, u"发尾略干，烫前剪去一公分"_s}};
+            } else {
+                t.details = {{u"KH_FS"_s, u"自然黑"_s},
+                             {u"KH_BF"_s, u"约一成"_s},
+                             {u"FXSD"_s, u"6度"_s},
+                             {u"FXSDA"_s, u"冷棕色"_s},
+                             {u"RFLX"_s, u"1001"_s},
+                             {u"RFCP"_s, product},
+                             {u"FGCL"_s, u"染膏1：双氧乳1"_s},
+                             {u"FZCL"_s, u"染膏1：双氧乳1.5"_s},
+                             {u"FWCL"_s, u"染膏1：双氧乳2"_s},
+                             {u"RSM"_s, u"头皮敏感，先做隔离"_s}};
+            }
+            records.save(t);
+        }
+    }
+    auto form = std::make_unique<TDataManagementForm>(s.ctx, kind);
+    form->button(u"尾笔"_s)->click();
+    return form;
 }
 
 } // namespace
@@ -159,6 +226,13 @@ const QVector<Window> &Windows()
          [](Session &s) -> std::unique_ptr<QWidget> {
              return std::make_unique<TKHPwdCheckForm>(s.ctx, QString());
          }},
+        // member records
+        {u"TDataManagementForm_perm"_s,
+         {1120, 720},
+         [](Session &s) { return treatmentForm(s, TreatmentKind::Perm); }},
+        {u"TDataManagementForm_dye"_s,
+         {1120, 720},
+         [](Session &s) { return treatmentForm(s, TreatmentKind::Dye); }},
         // staff
         {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
         {u"TEmployeeInfoForm"_s,

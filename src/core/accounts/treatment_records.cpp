@@ -165,18 +165,22 @@ Result<void> TreatmentRecords::remove(qint64 id)
     return Result<void>::success();
 }
 
-std::optional<TreatmentRecords::MemberContact>
-TreatmentRecords::memberForCard(const QString &cardNo) const
+Result<TreatmentRecords::MemberContact> TreatmentRecords::memberForCard(const QString &cardNo) const
 {
+    using Found = Result<MemberContact>;
     const QString number = cardNo.trimmed();
     if (number.isEmpty())
-        return std::nullopt;
+        return Found::notice(u"请输入会员卡号"_s, u"KH_CARDNO"_s);
     const Record r =
         m_db.row(u"SELECT NAME, TEL, SEX, QQ, KST FROM BASE_KH WHERE CARDNO = ?"_s, {number});
-    if (r.isEmpty() || r.value(u"KST"_s).toString() != Member::CardInUse)
-        return std::nullopt;
-    return MemberContact{r.value(u"NAME"_s).toString(), r.value(u"TEL"_s).toString(),
-                         r.value(u"SEX"_s).toString(), r.value(u"QQ"_s).toString()};
+    const QString status = r.value(u"KST"_s).toString();
+    if (status == Member::CardLost)
+        return Found::notice(u"该会员卡号已挂失"_s, u"KH_CARDNO"_s);
+    // A customer registered without a card holds no card by that number.
+    if (status != Member::CardInUse)
+        return Found::notice(u"会员卡号不存在"_s, u"KH_CARDNO"_s);
+    return Found::success(MemberContact{r.value(u"NAME"_s).toString(), r.value(u"TEL"_s).toString(),
+                                        r.value(u"SEX"_s).toString(), r.value(u"QQ"_s).toString()});
 }
 
 bool TreatmentRecords::isMemberType(const QString &customerType) const

@@ -57,8 +57,10 @@ public:
     Result<void> save(const TreatmentRecord &record);
     Result<void> remove(qint64 id);
 
-    // "查": the member holding the card, only while the card is in use.
-    std::optional<MemberContact> memberForCard(const QString &cardNo) const;
+    // "查": the member holding the card, only while the card is in use. An
+    // empty number, a number no card holder has and a lost card are refused
+    // with what the window tells the user; nothing is filled then.
+    Result<MemberContact> memberForCard(const QString &cardNo) const;
     // Whether the customer type is the one named "会员", which takes the
     // customer from a card number.
     bool isMemberType(const QString &customerType) const;

@@ -247,6 +247,10 @@ Query Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
+    // A server connection streams one result at a time: the next statement
+    // would throw away the rows an open cursor has not read yet.
+    if (isPostgres())
+        settleCursors();
     // The server prepares only queries and data changes; SET, transaction
     // control and DDL run as they are (and take no values).
     if (isPostgres() && !isDataStatement(sql))

@@ -19,6 +19,10 @@ class Database;
 // remaining rows into memory and ends the statement, and goes on handing out
 // the same rows from there. A cursor also ends its statement as soon as it
 // has read the last row.
+//
+// A PostgreSQL connection streams one result at a time, so there the
+// Database settles the open cursors before any other statement, reads
+// included.
 class TableCursor
 {
 public:

@@ -3,6 +3,7 @@
 #include "core/shell/permissions.h"
 #include "core/shopdb/seed_nodes.h"
 #include "ui/accounts/account_windows.h"
+#include "ui/accounts/treatment_windows.h"
 #include "ui/cards/card_windows.h"
 #include "ui/catalog/catalog_windows.h"
 #include "ui/dictionary/dictionary_windows.h"
@@ -59,6 +60,7 @@ void NodeDispatcher::registerWindows()
     RegisterStaffWindows(*this, m_ctx);
     RegisterCardWindows(*this, m_ctx);
     RegisterAccountWindows(*this, m_ctx);
+    RegisterTreatmentWindows(*this, m_ctx);
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)

@@ -47,6 +47,9 @@ protected:
                                     const QString &quitCaption = QStringLiteral("退出"));
     // The button made by makeConfirmButtons, if any.
     QPushButton *confirmButton() const { return m_confirmButton; }
+    // What Enter on the last field presses in a window whose buttons are its
+    // own ("保存" in an editor beside a list).
+    void setConfirmButton(QPushButton *button) { m_confirmButton = button; }
     void setEnterKey(EnterKey enterKey) { m_enterKey = enterKey; }
     // Where a window lays out its own widgets.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }

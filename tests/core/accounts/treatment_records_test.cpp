@@ -108,6 +108,8 @@ TEST(TreatmentRecords, SearchesByCardNameAndPhone)
         {"name, Chinese", Key::Name, u"丽"_s, {b}},
         {"phone", Key::Phone, u"1111"_s, {a, c}},
         {"nothing", Key::Phone, u"%"_s, {}},
+        // An empty value lists every row again, those without a card included.
+        {"empty", Key::CardNo, u" "_s, {a, b, c}},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.what);
@@ -121,18 +123,36 @@ TEST(TreatmentRecords, CardFillsOnlyFromACardInUse)
     Database &db = shop.db();
     db.exec(u"INSERT INTO BASE_KH (BM, CARDNO, NAME, TEL, SEX, QQ, KST) VALUES "
             "('1', 'C1', '张三', '138', '1001', '10001', '1'), "
-            "('2', 'C2', '李四', '139', '1002', '10002', '2')"_s);
+            "('2', 'C2', '李四', '139', '1002', '10002', '2'), "
+            "('3', 'C3', '王五', '137', '1001', '10003', '0')"_s);
     TreatmentRecords records(db, shop.clock(), TreatmentKind::Perm);
 
     const auto inUse = records.memberForCard(u" C1 "_s);
-    ASSERT_TRUE(inUse);
+    ASSERT_TRUE(inUse) << inUse.message.toStdString();
     EXPECT_EQ(inUse->name, u"张三"_s);
     EXPECT_EQ(inUse->tel, u"138"_s);
     EXPECT_EQ(inUse->sex, u"1001"_s);
     EXPECT_EQ(inUse->qq, u"10001"_s);
-    EXPECT_FALSE(records.memberForCard(u"C2"_s)); // lost
-    EXPECT_FALSE(records.memberForCard(u"C3"_s));
-    EXPECT_FALSE(records.memberForCard(u""_s));
+
+    // Nothing to fill, and why: a lost card, a customer without a card, an
+    // unknown number, no number.
+    const struct
+    {
+        QString card;
+        QString message;
+    } refused[] = {
+        {u"C2"_s, u"该会员卡号已挂失"_s},
+        {u"C3"_s, u"会员卡号不存在"_s},
+        {u"C4"_s, u"会员卡号不存在"_s},
+        {u"  "_s, u"请输入会员卡号"_s},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.card.toStdString());
+        const auto found = records.memberForCard(r.card);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(found.message, r.message);
+        EXPECT_EQ(found.field, u"KH_CARDNO"_s);
+    }
 
     EXPECT_TRUE(records.isMemberType(u"1001"_s));
     EXPECT_FALSE(records.isMemberType(u"1002"_s));

@@ -196,6 +196,26 @@ TEST(TableCursor, WritesSettleOpenCursorsSoAnotherProgramsWriteDoesNotLockUsOut)
     }
 }
 
+// Opening a record while a long list is still being read: the list must go
+// on to its last row on either engine.
+TEST(TableCursor, AnotherReadKeepsTheRowsNotHandedOutYet)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    fillNumbers(db);
+    TableCursor list = db.cursor(u"SELECT NAME FROM T ORDER BY ID"_s);
+    ASSERT_EQ(names(list.fetch(2)), (QStringList{u"n1"_s, u"n2"_s}));
+
+    EXPECT_EQ(db.row(u"SELECT NAME FROM T WHERE ID = ?"_s, {4}).value(u"NAME"_s).toString(),
+              u"n4"_s);
+    EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 5);
+    TableCursor other = db.cursor(u"SELECT NAME FROM T WHERE ID > 3 ORDER BY ID"_s);
+    EXPECT_EQ(names(other.fetchAll()), (QStringList{u"n4"_s, u"n5"_s}));
+
+    EXPECT_EQ(names(list.fetchAll()), (QStringList{u"n3"_s, u"n4"_s, u"n5"_s}));
+    EXPECT_TRUE(list.atEnd());
+}
+
 TEST(TableCursor, ClosingTheDatabaseKeepsTheRowsNotHandedOutYet)
 {
     test::TempShop shop;
