@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace velora::demo {
 
@@ -386,7 +387,10 @@ struct Builder
         return info;
     }
 
-    void writeCardLog(const Member &m, int kind, Money credited, const QString &when)
+    // `received` is what the customer paid when it differs from what the card
+    // was credited (a counted card is paid for but holds no money).
+    void writeCardLog(const Member &m, int kind, Money credited, const QString &when,
+                      std::optional<Money> received = std::nullopt)
     {
         const CardTypeInfo info = cardInfo(m.cardType);
         const Money commission = kind == kLogIssue     ? info.kktc
@@ -403,8 +407,9 @@ struct Builder
                            "VALUES (?, ?, '0', ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, "
                            "?, '', '', '', ?, 0, 0, 0)"),
             {kind, m.cardNo, m.code, m.code, m.name, m.cardType, daysAgo(m.issueDaysAgo, 11), when,
-             m.balance.toDb(), usesLeft, m.points, credited.toDb(), credited.toDb(), kOperator(),
-             kOperator(), kind == kLogLoss ? blank() : m.seller, commission.toDb()});
+             m.balance.toDb(), usesLeft, m.points, credited.toDb(),
+             received.value_or(credited).toDb(), kOperator(), kOperator(),
+             kind == kLogLoss ? blank() : m.seller, commission.toDb()});
     }
 
     Member addMember(const QString &name, const QString &sex, const QString &tel,
@@ -425,7 +430,8 @@ struct Builder
         m.discountProduct = info.cpzk;
         m.pointsService = info.fwjf;
         m.pointsProduct = info.cpjf;
-        m.balance = deposit;
+        // A counted card is bought for its uses: it holds no money.
+        m.balance = m.kind == Code::CountedCard ? Money() : deposit;
         m.points = info.pointsOnIssue;
         if (m.kind == Code::CountedCard) {
             const Table items = db.table(
@@ -450,7 +456,7 @@ struct Builder
                 "VALUES (?, ?, ?, ?, '', ?, '', '', '', '', '', ?, ?, '', ?, '1', ?, 0, ?, ?, "
                 "?, NULL, 0, ?, ?, '')"),
             {m.code, m.name, m.sex, DateTimeText::toDb(bday), m.tel, issued, m.cardNo, m.cardType,
-             deposit.toDb(), m.points, issued, QString::number(info.months), kOperator(),
+             m.balance.toDb(), m.points, issued, QString::number(info.months), kOperator(),
              kOperator()});
         for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
             const Money price =
@@ -461,7 +467,7 @@ struct Builder
                           "INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, ?, ?, ?, 0)"),
                       {m.code, it.key(), it.value(), price.toDb()});
         }
-        writeCardLog(m, kLogIssue, deposit, issued);
+        writeCardLog(m, kLogIssue, m.balance, issued, deposit);
         return m;
     }
 
