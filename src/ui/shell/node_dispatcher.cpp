@@ -2,6 +2,7 @@
 
 #include "core/shell/permissions.h"
 #include "core/shopdb/seed_nodes.h"
+#include "ui/accounts/account_windows.h"
 #include "ui/cards/card_windows.h"
 #include "ui/catalog/catalog_windows.h"
 #include "ui/dictionary/dictionary_windows.h"
@@ -57,6 +58,7 @@ void NodeDispatcher::registerWindows()
     RegisterCatalogWindows(*this, m_ctx);
     RegisterStaffWindows(*this, m_ctx);
     RegisterCardWindows(*this, m_ctx);
+    RegisterAccountWindows(*this, m_ctx);
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)
