@@ -104,6 +104,28 @@ std::optional<CardTexts> CardReader::readRaw(Interaction &ui)
     return readTexts(ui);
 }
 
+int CardReader::cardNoCapacity() const
+{
+    const std::optional<CardKind> kind = cardKind();
+    if (!kind)
+        return 0;
+    return *kind == CardKind::MifareOne ? CardLayout::kMifareBlockSize
+                                        : CardLayout::kSleCardNoWidth;
+}
+
+std::optional<TMemberInfo> CardReader::imageToRestore(Interaction &ui)
+{
+    const std::optional<CardTexts> texts = readTexts(ui);
+    if (!texts)
+        return std::nullopt;
+    if (const std::optional<TMemberInfo> info = CardLayout::fromTexts(*texts);
+        info && !info->cardNo.isEmpty())
+        return TMemberInfo{info->cardNo, info->balance, info->points, m_info.extra};
+    // A factory-fresh, wiped or foreign card: it goes back to what
+    // "IC卡初始化" leaves.
+    return TMemberInfo{u" "_s, Money(), 0, m_info.extra};
+}
+
 bool CardReader::writeCard(Interaction &ui, const TMemberInfo &info)
 {
     m_info = info;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cards/chip_card_reader.h"
 #include "devices/card_layout.h"
 #include "devices/card_member_info.h"
 #include "devices/card_reader_settings.h"
@@ -18,7 +19,7 @@ class Sle4442ReaderApi;
 // other type makes no reader call and reports failure. Every message goes
 // through the Interaction given to the operation; a false result means
 // nothing was (completely) read or written and the caller stores nothing.
-class CardReader
+class CardReader : public ChipCardReader
 {
 public:
     // Uses the given reader calls (the caller keeps them alive).
@@ -27,14 +28,16 @@ public:
     // Owns the reader calls.
     CardReader(std::unique_ptr<MifareReaderApi> mifare, std::unique_ptr<Sle4442ReaderApi> sle4442,
                CardReaderSettings settings = {});
-    ~CardReader();
+    ~CardReader() override;
     CardReader(const CardReader &) = delete;
     CardReader &operator=(const CardReader &) = delete;
 
     const CardReaderSettings &settings() const { return m_settings; }
     // Device type and key after the parameter window saved them.
     void setSettings(const CardReaderSettings &settings);
-    bool hasChipReader() const { return m_settings.hasChipReader(); }
+    bool hasChipReader() const override { return m_settings.hasChipReader(); }
+    // 16 on a Mifare One card, 12 on an SLE4442, 0 without a chip reader.
+    int cardNoCapacity() const override;
 
     // The shared card image: filled by a successful read, written by writeCard().
     const TMemberInfo &memberInfo() const { return m_info; }
@@ -49,11 +52,14 @@ public:
     // blank or foreign card ("IC卡初始化"); everything that uses the values
     // reads with readCard(). Nothing when the card could not be read (shown).
     std::optional<CardTexts> readRaw(Interaction &ui);
+    // The image read as it stands (readRaw), or a blank one when the card
+    // holds no card number with a balance and points of ours.
+    std::optional<TMemberInfo> imageToRestore(Interaction &ui) override;
     // Writes memberInfo(). A text that does not fit the card is refused
     // before the reader is touched.
     bool writeCard(Interaction &ui);
     // Sets the card image and writes it.
-    bool writeCard(Interaction &ui, const TMemberInfo &info);
+    bool writeCard(Interaction &ui, const TMemberInfo &info) override;
 
 private:
     std::optional<CardTexts> readTexts(Interaction &ui);

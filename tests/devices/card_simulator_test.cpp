@@ -247,3 +247,50 @@ TEST_F(CardSimulator, BadKeysAndDamagedFilesAreRefused)
     EXPECT_TRUE(error.contains(u"损坏"_s));
     EXPECT_FALSE(reader(ContactlessMifareReader, u"FFFFFFFFFFFF"_s)->readCard(ui));
 }
+
+// What a card operation puts back when it cannot be stored after writing the
+// card: the image as it was, or a blank one for a card that held none of ours.
+TEST_F(CardSimulator, ImageToRestoreAndTheCardNumberEachCardHolds)
+{
+    struct Case
+    {
+        const char *name;
+        CardKind kind;
+        int device;
+        QString key;
+        bool written; // a member's image on the card, else factory-fresh
+        int capacity;
+    };
+    const Case cases[] = {
+        {"m1 written", CardKind::MifareOne, ContactlessMifareReader, u"FFFFFFFFFFFF"_s, true, 16},
+        {"m1 fresh", CardKind::MifareOne, ContactlessMifareReader, u"FFFFFFFFFFFF"_s, false, 16},
+        {"4442 written", CardKind::Sle4442, ContactSle4442Reader, u"FFFFFF"_s, true, 12},
+        {"4442 fresh", CardKind::Sle4442, ContactSle4442Reader, u"FFFFFF"_s, false, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.kind, c.key);
+        const auto r = reader(c.device, c.key);
+        if (c.written) {
+            ASSERT_TRUE(r->writeCard(ui, kMember));
+        }
+        ui.shown.clear();
+        EXPECT_EQ(r->cardNoCapacity(), c.capacity);
+        const TMemberInfo blank{u" "_s, Money(), 0, {}};
+        const TMemberInfo wiped{QString(), Money(), 0, {}};
+        const std::optional<TMemberInfo> image = r->imageToRestore(ui);
+        EXPECT_EQ(image, c.written ? kMember : blank);
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.join(u'|').toStdString();
+        // Written back, the card reads as it did (a fresh one as wiped).
+        ASSERT_TRUE(r->writeCard(ui, *image));
+        EXPECT_EQ(card().memberInfo(), c.written ? kMember : wiped);
+    }
+    // A card that cannot be read has nothing to put back; without a chip
+    // reader there is no card at all.
+    put(CardKind::MifareOne);
+    EXPECT_FALSE(reader(ContactlessMifareReader, u"A0A1A2A3A4A5"_s)->imageToRestore(ui));
+    for (const int device : {NoCardDevice, MagneticStripeReader, SerialPortCardReader}) {
+        EXPECT_EQ(reader(device, {})->cardNoCapacity(), 0);
+        EXPECT_FALSE(reader(device, {})->imageToRestore(ui));
+    }
+}

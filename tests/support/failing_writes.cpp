@@ -38,4 +38,43 @@ FailingUpdates::~FailingUpdates()
     }
 }
 
+FailingCommit::FailingCommit(Database &db, const QString &table, const QString &message)
+    : m_db(db), m_table(table), m_name(QStringLiteral("fail_commit_%1").arg(++g_serial))
+{
+    if (db.isPostgres()) {
+        QString quoted = message;
+        quoted.replace(u'\'', QStringLiteral("''"));
+        db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                    .arg(m_name, quoted));
+        db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT ON %2 "
+                               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION %1()")
+                    .arg(m_name, table));
+        return;
+    }
+    // A row that breaks a deferred foreign key is only refused at COMMIT.
+    m_foreignKeys = db.scalar(QStringLiteral("PRAGMA foreign_keys"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1_parent (id INTEGER PRIMARY KEY)").arg(m_name));
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1_child (parent INTEGER REFERENCES %1_parent(id) "
+                           "DEFERRABLE INITIALLY DEFERRED)")
+                .arg(m_name));
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON %2 "
+                           "BEGIN INSERT INTO %1_child (parent) VALUES (1); END")
+                .arg(m_name, table));
+}
+
+FailingCommit::~FailingCommit()
+{
+    if (m_db.isPostgres()) {
+        m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(m_name, m_table));
+        m_db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(m_name));
+        return;
+    }
+    m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(m_name));
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1_child").arg(m_name));
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1_parent").arg(m_name));
+    m_db.exec(QStringLiteral("PRAGMA foreign_keys = %1").arg(m_foreignKeys.toInt()));
+}
+
 } // namespace velora::test

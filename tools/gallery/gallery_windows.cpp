@@ -2,6 +2,8 @@
 #include "core/sms/sms_http_gateway.h"
 #include "devices/card_reader_factory.h"
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/seller_boxes.h"
+#include "ui/accounts/vip_info_add_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
 
@@ -46,7 +48,9 @@
 #include "ui/widgets/kh_pwd_check_form.h"
 #include "ui/widgets/ui_context.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -159,6 +163,57 @@ std::unique_ptr<QWidget> treatmentForm(Session &s, TreatmentKind kind)
     return form;
 }
 
+// The member editor with a card type of `kind` chosen (the first one when the
+// shop has none of it) and `sellers` employees in the seller boxes.
+void chooseCardAndSellers(Session &s, TVipInfoAddForm &form, const QString &kind, int sellers)
+{
+    auto *types = qobject_cast<QComboBox *>(form.field(u"会员卡名称："_s));
+    const QString code =
+        s.ctx.db.scalar(u"SELECT BM FROM BASE_CARD WHERE KCST = 1 AND LB = ? ORDER BY BM"_s, {kind})
+            .toString();
+    const int at = types->findData(code);
+    types->setCurrentIndex(at > 0 ? at : qMin(1, types->count() - 1));
+    for (int i = 0; i < sellers; ++i) {
+        QComboBox *box = form.sellerBoxes()->box(i);
+        box->setCurrentIndex(qMin(i + 1, box->count() - 1));
+    }
+}
+
+// A new member with a stored-value card and two sellers.
+std::unique_ptr<QWidget> newMemberForm(Session &s)
+{
+    auto form = std::make_unique<TVipInfoAddForm>(s.ctx, MemberService::EditorMode::New);
+    qobject_cast<QLineEdit *>(form->field(u"顾客姓名："_s))->setText(u"林晓"_s);
+    qobject_cast<QLineEdit *>(form->field(u"联系电话："_s))->setText(u"13800138000"_s);
+    qobject_cast<QLineEdit *>(form->field(u"会员卡号："_s))->setText(u"88009001"_s);
+    chooseCardAndSellers(s, *form, u"1001"_s, 2);
+    return form;
+}
+
+// The details of the first card holder.
+std::unique_ptr<QWidget> editMemberForm(Session &s)
+{
+    const qint64 id =
+        s.ctx.db.scalar(u"SELECT MIN(ID) FROM BASE_KH WHERE KST = '1'"_s).toLongLong();
+    return std::make_unique<TVipInfoAddForm>(s.ctx, MemberService::EditorMode::Edit, id);
+}
+
+// A counted card for a customer registered without one.
+std::unique_ptr<QWidget> issueToCustomerForm(Session &s)
+{
+    Member customer;
+    customer.BM = MemberService(s.ctx.db, s.ctx.clock).proposeCode();
+    customer.NAME = u"周敏"_s;
+    customer.TEL = u"13900139000"_s;
+    const Result<qint64> id =
+        MemberService(s.ctx.db, s.ctx.clock).addCustomer(customer, s.ctx.userName);
+    auto form = std::make_unique<TVipInfoAddForm>(s.ctx, MemberService::EditorMode::IssueToExisting,
+                                                  id ? *id : 0);
+    qobject_cast<QLineEdit *>(form->field(u"会员卡号："_s))->setText(u"88009002"_s);
+    chooseCardAndSellers(s, *form, u"1002"_s, 1);
+    return form;
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -233,6 +288,10 @@ const QVector<Window> &Windows()
         {u"TDataManagementForm_dye"_s,
          {1120, 720},
          [](Session &s) { return treatmentForm(s, TreatmentKind::Dye); }},
+        // accounts: the member editor in its three modes
+        {u"TVipInfoAddForm"_s, {}, newMemberForm},
+        {u"TVipInfoAddForm-edit"_s, {}, editMemberForm},
+        {u"TVipInfoAddForm-issue"_s, {}, issueToCustomerForm},
         // staff
         {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
         {u"TEmployeeInfoForm"_s,

@@ -26,6 +26,11 @@ bool inside(const QString &root, const QString &path)
 
 } // namespace
 
+QString noPhoto()
+{
+    return u"Report\\nopic.jpg"_s;
+}
+
 QString relativeFileName(const QString &memberCode, const QDateTime &at)
 {
     QString name;

@@ -11,6 +11,10 @@ namespace velora {
 // to name a file.
 namespace MemberPhoto {
 
+// What a new customer without a picked photo stores: the no-photo picture
+// "Report\nopic.jpg", spelled as the stored values of old databases are.
+QString noPhoto();
+
 // "Photo/" + the member code without path separators, characters that no
 // file name may hold, and dots and spaces at its ends + the time as
 // yyMMddhhmmss + ".jpg". A code with nothing usable left gives "member".

@@ -98,6 +98,21 @@ std::optional<Member> MemberService::loadByCardNo(const QString &cardNo) const
     return loadWhere(u"CARDNO"_s, number);
 }
 
+QVector<CountedItem> MemberService::countedItems(const QString &memberCode) const
+{
+    QVector<CountedItem> out;
+    for (Query q =
+             m_db.exec(u"SELECT BASE_KH_JC.ID, BASE_KH_JC.JCXM, "
+                       "(SELECT NAME FROM BASE_FW WHERE BASE_FW.BM = BASE_KH_JC.JCXM) AS JCXM_C, "
+                       "BASE_KH_JC.YC, BASE_KH_JC.JG FROM BASE_KH_JC WHERE BASE_KH_JC.BM = ? "
+                       "ORDER BY BASE_KH_JC.ID"_s,
+                       {memberCode.trimmed()});
+         q.next();)
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toInt(), Money::fromDb(q.value(4))});
+    return out;
+}
+
 QString MemberService::proposeCode() const
 {
     qint64 next = m_db.scalar(u"SELECT COALESCE(MAX(ID), 0) FROM BASE_KH"_s).toLongLong() + 1;
@@ -220,6 +235,21 @@ Result<void> MemberService::checkIssueToExisting(qint64 id) const
     if (kst.toString() == Member::CardLost)
         return Result<void>::refuse(u"该顾客的会员卡已挂失，请办理补卡或激活"_s);
     return Result<void>::success();
+}
+
+Result<void> MemberService::openCard(qint64 id, const QString &cardNo, const QString &cardType,
+                                     const QDateTime &openedAt, int validityMonths,
+                                     const QString &operatorName)
+{
+    const int changed = m_db.change(
+        u"UPDATE BASE_KH SET CARDNO = ?, HYCARD = ?, KST = ?, KKDATE = ?, VM = ?, MOD_MAN = ? "
+        "WHERE ID = ? AND COALESCE(KST, '') NOT IN (?, ?)"_s,
+        {cardNo.trimmed(), cardType, Member::CardInUse, DateTimeText::toDb(openedAt),
+         QString::number(validityMonths), operatorName, id, Member::CardInUse, Member::CardLost});
+    if (changed == 1)
+        return Result<void>::success();
+    const Result<void> refused = checkIssueToExisting(id);
+    return refused ? Result<void>::refuse(u"该顾客已办理会员卡"_s) : refused;
 }
 
 Result<void> MemberService::checkRemove(qint64 id) const

@@ -2,7 +2,10 @@
 
 #include "core/accounts/member.h"
 #include "core/base/result.h"
+#include "core/cards/card_type.h"
 #include "core/db/database.h"
+
+#include <QVector>
 
 #include <optional>
 
@@ -30,6 +33,10 @@ public:
     std::optional<Member> loadByCode(const QString &code) const;
     std::optional<Member> loadByCardNo(const QString &cardNo) const;
 
+    // The member's counted items (BASE_KH_JC) with their services' names, in
+    // the order they were added; YC is the uses left.
+    QVector<CountedItem> countedItems(const QString &memberCode) const;
+
     // The code offered for a new customer: the largest ID + 1, counted on
     // while a customer already has that code.
     QString proposeCode() const;
@@ -54,6 +61,17 @@ public:
     // number another member holds and a changed code that another customer
     // has. Run inside the issuing transaction; reads only.
     Result<void> checkIssue(const Member &member, EditorMode mode) const;
+
+    // Makes the customer a card holder, inside the caller's transaction: card
+    // number, card type, status "1", opening time and validity in months, the
+    // modifier. Balances, uses, points and the card password are written by
+    // their own writers. Refused as checkIssueToExisting() refuses when the
+    // customer holds a card in use or reported lost, or is gone: the status is
+    // tested by the update itself, so an issue by another desk in between is
+    // seen.
+    Result<void> openCard(qint64 id, const QString &cardNo, const QString &cardType,
+                          const QDateTime &openedAt, int validityMonths,
+                          const QString &operatorName);
 
     // "办卡" on an existing customer: refused for a card in use ("该顾客已
     // 办理会员卡") and for a lost card, whose balance, points and uses a new

@@ -522,9 +522,21 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(QStringLiteral("没有进行中的事务"));
     --m_depth;
-    if (m_depth == 0)
-        exec(QStringLiteral("COMMIT"));
-    else
+    if (m_depth == 0) {
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (const DbError &) {
+            // SQLite keeps the transaction open when COMMIT fails (a deferred
+            // constraint, a full disk); nothing of it may stay behind for the
+            // next statement of this connection to commit by accident.
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError &) {
+                // The engine has ended it already (PostgreSQL always does).
+            }
+            throw;
+        }
+    } else
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth));
 }
 

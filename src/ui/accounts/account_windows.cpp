@@ -1,6 +1,7 @@
 #include "ui/accounts/account_windows.h"
 
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/vip_info_add_form.h"
 #include "ui/shell/node_dispatcher.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,14 +10,21 @@ namespace velora {
 
 void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx)
 {
-    // The member list opens the card operations through the dispatcher, so
+    // The member list opens the member editor directly (it is part of the
+    // list's own node) and the card operations through the dispatcher, so
     // that each passes its own permission test.
     dispatcher.setOpener(u"N2_1"_s, [&dispatcher, &ctx](QWidget *parent) {
         TCutItemForm form(ctx, parent);
+        form.setEditorOpener([&ctx](QWidget *p, MemberService::EditorMode mode, qint64 id) {
+            return OpenMemberEditor(ctx, p, mode, id);
+        });
         form.setNodeOpener(
             [&dispatcher, &form](const QString &key) { dispatcher.dispatch(key, &form); },
             [&dispatcher](const QString &key) { return dispatcher.hasWindow(key); });
         form.exec();
+    });
+    dispatcher.setOpener(u"N2_3"_s, [&ctx](QWidget *parent) {
+        OpenMemberEditor(ctx, parent, MemberService::EditorMode::New, 0);
     });
 }
 

@@ -5,7 +5,7 @@ namespace velora {
 class NodeDispatcher;
 struct UiContext;
 
-// The windows of the member accounts, under their node keys.
+// The windows of member records and accounts, under their node keys.
 void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx);
 
 } // namespace velora

@@ -144,8 +144,10 @@ TEST_F(MainFormTest, MenuEntriesGoThroughTheGate)
     // A top-level entry is not an operation: nothing happens, nothing is said.
     EXPECT_EQ(dispatchedBy(form, [&] { menuOf(form, u"会员管理"_s)->menuAction()->trigger(); }),
               QStringList{is(u"M02"_s, Outcome::Ignored)});
+    // A granted operation opens its window (closed again at once).
+    whenModal<QDialog>([](QDialog *w) { w->reject(); });
     EXPECT_EQ(dispatchedBy(form, [&] { findAction(form, u"N2_3"_s)->trigger(); }),
-              QStringList{is(u"N2_3"_s, Outcome::NotAvailable)});
+              QStringList{is(u"N2_3"_s, Outcome::Opened)});
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(dispatchedBy(form, [&] { findAction(form, u"N2_4"_s)->trigger(); }),
               QStringList{is(u"N2_4"_s, Outcome::Refused)});

@@ -41,7 +41,7 @@ TEST_F(NodeDispatcherTest, GateRefusesWithoutTheGrantAndPassesForAdmin)
     const Case cases[] = {
         {u"admin", u"N1_1", Outcome::NotAvailable},
         {u"admin", u"NC_8", Outcome::NotAvailable},
-        {u"clerk", u"N2_3", Outcome::NotAvailable},
+        {u"clerk", u"N5_8", Outcome::NotAvailable},
         {u"clerk", u"N1_1", Outcome::Refused},
         // N5_4 opens N5_8's window and is tested as N5_8.
         {u"clerk", u"N5_4", Outcome::NotAvailable},
