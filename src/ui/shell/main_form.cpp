@@ -10,6 +10,8 @@
 #include "core/shopdb/seed_nodes.h"
 #include "core/sms/sms_http_gateway.h"
 #include "devices/card_reader_factory.h"
+#include "ui/accounts/member_card_read.h"
+#include "ui/accounts/vip_info_add_form.h"
 #include "ui/shell/lock_form.h"
 #include "ui/shell/login_form.h"
 #include "ui/shell/shell_state.h"
@@ -29,6 +31,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -189,6 +192,8 @@ TMainForm::TMainForm(UiContext &ctx, ShellState &state, QWidget *parent)
     layout->addWidget(buildReminderPanel());
     setCentralWidget(central);
     buildStatusBar();
+    auto *cardKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(cardKey, &QShortcut::activated, this, &TMainForm::readMemberCard);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -433,6 +438,17 @@ void TMainForm::createDevices()
         m_smsGateway = std::make_unique<SmsHttpGateway>(config.smsEndpoint);
         m_ctx.smsGateway = m_smsGateway.get();
     }
+}
+
+void TMainForm::readMemberCard()
+{
+    // The member's details, as "修改" in the member list shows them; the
+    // list's own node decides whether this account may see them.
+    if (!m_dispatcher.permits(u"N2_1"_s, this))
+        return;
+    const std::optional<Member> member = ReadMemberCard(m_ctx, this);
+    if (member)
+        OpenMemberEditor(m_ctx, this, MemberService::EditorMode::Edit, member->id);
 }
 
 void TMainForm::updateClock()

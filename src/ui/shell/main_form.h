@@ -50,6 +50,9 @@ public:
     // Where the SMS program is looked for (the program's own folder by default).
     void setProgramDir(const QString &dir) { m_programDir = dir; }
 
+    // F12 ("IC刷卡请按F12"): reads the member's card and opens the member.
+    void readMemberCard();
+
     void refreshStatusBar();
     void loadPhoneBook();
     void rebuildMenu();

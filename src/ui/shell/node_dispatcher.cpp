@@ -89,6 +89,15 @@ QStringList NodeDispatcher::keys() const
     return list;
 }
 
+bool NodeDispatcher::permits(const QString &key, QWidget *parent)
+{
+    const QString permission = m_entries.value(key).permissionKey;
+    if (permission.isEmpty() || CheckPermission(m_ctx.db, m_ctx.loginName, permission))
+        return true;
+    MessageBox::error(parent, NoPermissionMessage());
+    return false;
+}
+
 NodeDispatcher::Outcome NodeDispatcher::dispatch(const QString &key, QWidget *parent)
 {
     const auto it = m_entries.constFind(key);

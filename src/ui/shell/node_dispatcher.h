@@ -39,6 +39,10 @@ public:
     // and NC_4, nor for shell operations), then the window.
     Outcome dispatch(const QString &key, QWidget *parent);
 
+    // Whether the account may use the node's operation; a refusal is shown
+    // over `parent` as dispatch() shows it. For operations that are part of a
+    // node's window but reached another way (F12 opening a member).
+    bool permits(const QString &key, QWidget *parent);
     bool isNode(const QString &key) const { return m_entries.contains(key); }
     bool hasWindow(const QString &key) const;
     // The key whose grant is tested: N5_4 opens the same window as N5_8 and

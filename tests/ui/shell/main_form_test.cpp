@@ -2,8 +2,14 @@
 
 #include "core/base/text_helpers.h"
 #include "core/shell/login_service.h"
+#include "core/shell/permissions.h"
 #include "core/shell/shop_folder.h"
+#include "devices/card_reader.h"
+#include "devices/simulated_card_file.h"
+#include "devices/simulated_mifare_reader.h"
+#include "devices/simulated_sle4442_reader.h"
 #include "support/pdf_text.h"
+#include "ui/accounts/vip_info_add_form.h"
 #include "ui/catalog/tel_form.h"
 #include "ui/maintenance/sys_backup_form.h"
 #include "ui/shell/about_box.h"
@@ -326,6 +332,53 @@ TEST_F(MainFormTest, AccountWithoutEmployeeWorksUnderItsLoginName)
     QString text = pages->first();
     text.remove(u' ');
     EXPECT_TRUE(text.contains(u"制表人：admin制表日期："_s)) << text.toStdString();
+}
+
+// F12 anywhere in the main window reads the card on the reader and opens
+// its member's details, for an account that may see the member list.
+TEST_F(MainFormTest, F12OpensTheMemberOnTheCard)
+{
+    shop.db().exec(u"INSERT INTO BASE_KH (BM, CARDNO, NAME, KST, HYCARD, KYE, KJF, KYC) "
+                   "VALUES ('7', 'A1001', '李四', '1', 'H1', 350.5, 120, 0)"_s);
+    const QString file = SimulatedCardFile::pathIn(shop.folder().root());
+    SimulatedCardFile card;
+    ASSERT_TRUE(SimulatedCardFile::makeBlank(CardKind::MifareOne, {}, &card));
+    ASSERT_TRUE(card.writeMemberInfo({u"A1001"_s, Money::fromFen(35050), 120, {}}).ok());
+    ASSERT_TRUE(card.save(file));
+    SimulatedMifareReader mifare(file);
+    SimulatedSle4442Reader sle(file);
+    CardReader reader(mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s});
+    ctx.cardReader = &reader;
+    addAccount(u"clerk"_s, u"1234"_s, u"王芳"_s, {});
+    ASSERT_TRUE(
+        LoginService(shop.db()).changePassword(u"admin"_s, u"admin"_s, u"pw"_s, u"pw"_s).ok());
+
+    TMainForm form(ctx, state);
+    ASSERT_TRUE(logIn(form, u"admin"_s, u"pw"_s));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QString title, name;
+    whenModal<TVipInfoAddForm>([&](TVipInfoAddForm *w) {
+        title = w->windowTitle();
+        name = qobject_cast<QLineEdit *>(w->field(u"顾客姓名："_s))->text();
+        w->reject();
+    });
+    QTest::keyClick(&form, Qt::Key_F12);
+    EXPECT_EQ(title, u"修改会员信息"_s);
+    EXPECT_EQ(name, u"李四"_s);
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Without the member list's grant the card is not even read.
+    ASSERT_TRUE(card.writeMemberInfo({u"A1001"_s, Money::fromFen(1), 1, {}}).ok());
+    ASSERT_TRUE(card.save(file));
+    form.hide();
+    ASSERT_TRUE(logIn(form, u"clerk"_s, u"1234"_s));
+    form.readMemberCard();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text, NoPermissionMessage());
+    EXPECT_EQ(shop.db().scalar(u"SELECT KJF FROM BASE_KH"_s).toInt(), 120);
+    ctx.cardReader = nullptr;
 }
 
 TEST_F(MainFormTest, FailedLoginEndsTheSession)
