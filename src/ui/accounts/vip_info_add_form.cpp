@@ -11,6 +11,7 @@
 #include "devices/card_reader.h"
 #include "ui/accounts/seller_boxes.h"
 #include "ui/receipts/receipt_printer.h"
+#include "ui/widgets/member_picture.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/optional_date_edit.h"
 #include "ui/widgets/table_model.h"
@@ -388,7 +389,7 @@ void TVipInfoAddForm::loadMember(qint64 id)
     m_address->setText(m->ADDR);
     m_remark->setText(m->SM);
     const QString photo = MemberPhoto::safePath(m_ctx.folder.root(), m->photo);
-    showPhoto(photo.isEmpty() ? QPixmap() : QPixmap(photo));
+    m_photo->setPixmap(MemberPicture(photo, kPhotoSize - QSize(4, 4)));
 
     if (m_mode == Mode::Edit) {
         m_cardNo->setText(m->CARDNO);
@@ -510,8 +511,7 @@ void TVipInfoAddForm::showPhoto(const QPixmap &picture)
                                           Qt::SmoothTransformation));
         return;
     }
-    m_photo->setPixmap({});
-    m_photo->setText(u"无照片\n单击选择"_s);
+    m_photo->setPixmap(NoPhotoPicture(kPhotoSize - QSize(4, 4)));
 }
 
 MemberEditorInput TVipInfoAddForm::collect() const

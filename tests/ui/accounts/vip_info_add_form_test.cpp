@@ -17,13 +17,16 @@
 #include "ui/receipts/receipt_printer.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/member_picture.h"
 #include "ui/widgets/optional_date_edit.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -374,6 +377,49 @@ TEST(TVipInfoAddForm, EditModeChangesDetailsOnly)
     EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Money::fromYuan(250));
     EXPECT_EQ(m.value(u"MOD_MAN"_s).toString(), s.ctx.userName);
     EXPECT_EQ(s.db().scalar(u"SELECT COUNT(*) FROM KHCARD_LOG"_s).toInt(), 0);
+}
+
+// The editor shows the member's photo from the shop folder, and the neutral
+// picture when the photo is missing, unreadable or named outside the folder.
+TEST(TVipInfoAddForm, PhotoOrTheNeutralPicture)
+{
+    EditorShop s;
+    const qint64 id = s.addCustomer(u"78"_s, u"0"_s);
+    QImage red(30, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QDir().mkpath(s.shop.path(u"Photo"_s)));
+    ASSERT_TRUE(red.save(s.shop.path(u"Photo/78.png"_s)));
+    QTemporaryDir outside;
+    ASSERT_TRUE(red.save(outside.filePath(u"away.png"_s)));
+    QFile broken(s.shop.path(u"Photo/broken.jpg"_s));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    const struct
+    {
+        QString stored;
+        bool own;
+    } cases[] = {
+        {u"Photo/78.png"_s, true},
+        {u"Photo\\78.png"_s, true},
+        {u""_s, false},
+        {u"Photo/gone.png"_s, false},
+        {u"Photo/broken.jpg"_s, false},
+        {outside.filePath(u"away.png"_s), false},
+        {u"../"_s + QDir(s.shop.path(u"."_s)).relativeFilePath(outside.filePath(u"away.png"_s)),
+         false},
+    };
+    for (const auto &c : cases) {
+        s.db().exec(u"UPDATE BASE_KH SET Photo = ? WHERE ID = ?"_s, {c.stored, id});
+        TVipInfoAddForm form(s.ctx, Mode::Edit, id);
+        const QImage shown = form.photoLabel()->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull()) << c.stored.toStdString();
+        const QImage neutral = NoPhotoPicture(shown.size()).toImage();
+        EXPECT_EQ(shown == neutral, !c.own) << c.stored.toStdString();
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red), c.own)
+            << c.stored.toStdString();
+    }
 }
 
 TEST(TVipInfoAddForm, IssueToAnExistingCustomerWritesTheCard)
