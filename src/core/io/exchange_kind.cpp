@@ -80,7 +80,7 @@ const ExchangeKind &MemberExchange()
             {u"卡号"_s, u"CARDNO"_s, T::Text},         {u"会员编码"_s, u"BM"_s, T::Text},
             {u"姓名"_s, u"NAME"_s, T::Text},           {u"手机"_s, u"TEL"_s, T::Text},
             {u"卡余额"_s, u"KYE"_s, T::Real},          {u"卡类型"_s, u"HYCARD"_s, T::Text},
-            {u"密码"_s, u"CARDPWD"_s, T::Password},    {u"会员积分"_s, u"KJF"_s, T::Real},
+            {u"密码"_s, u"CARDPWD"_s, T::Password},    {u"会员积分"_s, u"KJF"_s, T::Int},
             {u"身份证号"_s, u"IDCARD"_s, T::Text},     {u"建立日期"_s, u"MDATE"_s, T::DateTime},
             {u"办卡日期"_s, u"KKDATE"_s, T::DateTime}, {u"创建人"_s, u"OPT_MAN"_s, T::Text},
             {u"修改人"_s, u"MOD_MAN"_s, T::Text},      {u"卡状态"_s, u"KST"_s, T::Text},

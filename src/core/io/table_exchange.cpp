@@ -7,6 +7,7 @@
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/xlsx_reader.h"
 #include "core/io/xlsx_writer.h"
+#include "core/money/money.h"
 
 #include <QHash>
 #include <QSet>
@@ -147,16 +148,19 @@ Result<QVariant> columnValue(const SheetRow &row, const ExchangeColumn &column,
         return R::success(QVariant(*n));
     }
     case Type::Real: {
+        // Amounts are read to the fen, as every amount the program keeps.
         if (blank)
-            return R::success(QVariant(0.0));
-        std::optional<double> n;
-        if (cell.kind == SheetCell::Kind::Number || cell.kind == SheetCell::Kind::Boolean)
-            n = cell.number;
-        else if (cell.kind == SheetCell::Kind::Text)
-            n = parseNumber(text);
-        if (!n)
+            return R::success(Money().toDb());
+        std::optional<Money> amount;
+        if (cell.kind == SheetCell::Kind::Number || cell.kind == SheetCell::Kind::Boolean) {
+            if (std::isfinite(cell.number) && std::abs(cell.number) < 1e13)
+                amount = Money::fromDb(QVariant(cell.number));
+        } else if (cell.kind == SheetCell::Kind::Text) {
+            amount = Money::parse(text.trimmed());
+        }
+        if (!amount)
             return R::refuse(badValue(row, column, cell, u"数字"_s));
-        return R::success(QVariant(*n));
+        return R::success(amount->toDb());
     }
     case Type::DateTime: {
         if (blank)

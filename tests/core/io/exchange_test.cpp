@@ -7,6 +7,7 @@
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/table_exchange.h"
 #include "core/io/xlsx_reader.h"
+#include "core/money/money.h"
 #include "support/hostile_files.h"
 #include "support/qt_printers.h"
 #include "support/spreadsheet_fixtures.h"
@@ -865,6 +866,57 @@ TEST(TableExchange, MemberImportHashesPlainPasswordsAndSkipsATakenMemberCode)
     EXPECT_NE(stored, u"123456"_s) << "a card password stored as typed";
     EXPECT_TRUE(PasswordHash::verify(u"123456"_s, stored));
     EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE BM IS NULL"_s).toInt(), 2);
+}
+
+// Balances and spending come in to the fen as every amount the program
+// keeps; points are whole.
+TEST(TableExchange, MemberImportReadsAmountsToTheFenAndWholePoints)
+{
+    const QVariant none;
+    const QVariantList headers{u"卡号"_s,   u"会员编码"_s, u"姓名"_s,
+                               u"卡余额"_s, u"会员积分"_s, u"消费总金额"_s};
+    {
+        TempShop shop;
+        Database &db = shop.db();
+        QTemporaryDir dir;
+        const QString path = writeWorkbook(
+            dir, Format::XlsxShared,
+            {{u"sheet2"_s,
+              {headers,
+               {u"8101"_s, u"K1"_s, u"甲"_s, 0.1 + 0.2, 12.0, 1234.565},
+               {u"8102"_s, u"K2"_s, u"乙"_s, u"1,234.567"_s, u"30"_s, u"￥28.9999996"_s},
+               {u"8103"_s, u"K3"_s, u"丙"_s, none, none, none}}}});
+        const Result<ImportCounts> r = ImportTable(db, MemberExchange(), path);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const struct
+        {
+            QString code;
+            qint64 balanceFen, points, spentFen;
+        } expected[] = {{u"K1"_s, 30, 12, 123457}, {u"K2"_s, 123457, 30, 2900}, {u"K3"_s, 0, 0, 0}};
+        for (const auto &e : expected) {
+            const Record m =
+                db.row(u"SELECT KYE, KJF, XFSUM FROM BASE_KH WHERE BM = ?"_s, {e.code});
+            EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Money::fromFen(e.balanceFen))
+                << e.code.toStdString();
+            EXPECT_EQ(m.value(u"KJF"_s).toString(), QString::number(e.points))
+                << e.code.toStdString();
+            EXPECT_EQ(Money::fromDb(m.value(u"XFSUM"_s)), Money::fromFen(e.spentFen))
+                << e.code.toStdString();
+        }
+    }
+    {
+        // Half a point does not exist: the sheet is refused and nothing is written.
+        TempShop shop;
+        Database &db = shop.db();
+        QTemporaryDir dir;
+        const QString path =
+            writeWorkbook(dir, Format::Xls,
+                          {{u"sheet2"_s, {headers, {u"8104"_s, u"K4"_s, u"丁"_s, 10, 12.5, 0}}}});
+        const Result<ImportCounts> r = ImportTable(db, MemberExchange(), path);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.message, u"第2行“会员积分”列的内容“12.5”不是有效的整数"_s);
+        EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH"_s).toInt(), 0);
+    }
 }
 
 // Hashing a password is slow on purpose: it happens before the write lock is

@@ -523,7 +523,7 @@ TEST(TDataManagementForm, KeyboardFollowsTheScreenAndEnterOnTheLastFieldSaves)
     open(form);
     click(&form, u"增加"_s);
     choose(combo(form, u"KH_TYPE"_s), u"散客"_s);
-    ASSERT_TRUE(form.field(u"KH_TYPE"_s)->hasFocus());
+    ASSERT_EQ(QApplication::focusWidget(), form.field(u"KH_TYPE"_s));
 
     // The column of the field that has the focus.
     const auto focused = [&]() -> QString {
