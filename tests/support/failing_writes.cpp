@@ -38,15 +38,19 @@ FailingUpdates::~FailingUpdates()
     }
 }
 
-FailingCommit::FailingCommit(Database &db, const QString &table, const QString &message)
+FailingCommit::FailingCommit(Database &db, const QString &table, const QString &message,
+                             const QString &sqlState)
     : m_db(db), m_table(table), m_name(QStringLiteral("fail_commit_%1").arg(++g_serial))
 {
     if (db.isPostgres()) {
         QString quoted = message;
         quoted.replace(u'\'', QStringLiteral("''"));
+        // The state is one of the test's own five-character codes.
+        const QString state =
+            sqlState.isEmpty() ? QString() : QStringLiteral(" USING ERRCODE = '%1'").arg(sqlState);
         db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                               "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
-                    .arg(m_name, quoted));
+                               "$$ BEGIN RAISE EXCEPTION '%2'%3; END $$")
+                    .arg(m_name, quoted, state));
         db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT ON %2 "
                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION %1()")
                     .arg(m_name, table));

@@ -3,19 +3,11 @@
 #include "core/accounts/member_ledger.h"
 #include "core/accounts/member_service.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
-
-namespace {
-
-// A ledger refusal inside the transaction: rolls it back, the outcome says why.
-struct Refused
-{
-};
-
-} // namespace
 
 Result<CardCheck::Comparison> CardCheck::compare(const CardReading &card) const
 {
@@ -45,45 +37,32 @@ QString CardCheck::differenceQuestion(const Comparison &c)
 Result<void> CardCheck::takeCardValues(const CardReading &card, const QString &operatorName)
 {
     const QString cardNo = card.cardNo.trimmed();
-    Result<void> outcome = Result<void>::success();
-    try {
-        m_db.transact([&] {
-            outcome = Result<void>::success();
-            const Record r = m_db.row(u"SELECT BM, KYE, KJF FROM BASE_KH WHERE CARDNO = ?"_s +
-                                          SqlDialect::forUpdate(m_db.engine()),
-                                      {cardNo});
-            if (r.isEmpty() || cardNo.isEmpty()) {
-                outcome = Result<void>::refuse(u"此会员不存在"_s);
-                return;
-            }
-            const QString code = r.value(u"BM"_s).toString();
-            const Money balanceMove = card.balance - Money::fromDb(r.value(u"KYE"_s));
-            const qint64 pointsMove = card.points - r.value(u"KJF"_s).toLongLong();
-            if (balanceMove.isZero() && pointsMove == 0)
-                return;
-            MemberLedger ledger(m_db, m_clock);
-            // A card may hold a debt the database never had: the values are
-            // taken as they are, whatever their sign.
-            Result<void> moved = ledger.moveBalance(code, balanceMove, Overdraw::Allow);
-            if (moved)
-                moved = ledger.movePoints(code, pointsMove, Overdraw::Allow);
-            CardLogEntry entry;
-            entry.operation = CardOperation::Correction;
-            entry.cardNo = cardNo;
-            entry.credited = balanceMove;
-            entry.operatorName = operatorName;
-            if (moved)
-                moved = ledger.writeCardLog(entry);
-            if (!moved) {
-                outcome = moved;
-                throw Refused{};
-            }
-        });
-    } catch (const Refused &) {
-    } catch (const DbError &e) {
-        return Result<void>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
-    return outcome;
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<void> {
+        const Record r = m_db.row(u"SELECT BM, KYE, KJF FROM BASE_KH WHERE CARDNO = ?"_s +
+                                      SqlDialect::forUpdate(m_db.engine()),
+                                  {cardNo});
+        if (r.isEmpty() || cardNo.isEmpty())
+            return Result<void>::refuse(u"此会员不存在"_s);
+        const QString code = r.value(u"BM"_s).toString();
+        const Money balanceMove = card.balance - Money::fromDb(r.value(u"KYE"_s));
+        const qint64 pointsMove = card.points - r.value(u"KJF"_s).toLongLong();
+        if (balanceMove.isZero() && pointsMove == 0)
+            return Result<void>::success();
+        MemberLedger ledger(m_db, m_clock);
+        // A card may hold a debt the database never had: the values are
+        // taken as they are, whatever their sign.
+        Result<void> moved = ledger.moveBalance(code, balanceMove, Overdraw::Allow);
+        if (moved)
+            moved = ledger.movePoints(code, pointsMove, Overdraw::Allow);
+        CardLogEntry entry;
+        entry.operation = CardOperation::Correction;
+        entry.cardNo = cardNo;
+        entry.credited = balanceMove;
+        entry.operatorName = operatorName;
+        if (moved)
+            moved = ledger.writeCardLog(entry);
+        return moved;
+    });
 }
 
 } // namespace velora

@@ -5,6 +5,7 @@
 #include "core/base/clock.h"
 #include "core/cards/card_type_service.h"
 #include "core/cards/chip_card_reader.h"
+#include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
 #include "core/receipts/receipt_fields.h"
 
@@ -108,15 +109,22 @@ Result<IssuedCard> CardIssuance::issue(MemberService::EditorMode mode,
 {
     const bool chip = m_reader && m_reader->hasChipReader();
     std::optional<TMemberInfo> previous;
+    bool cardTouched = false;
     bool written = false;
-    try {
-        Transaction tx(m_db);
-        const Result<IssuedCard> stored = storeIssue(mode, input, operatorName, memberId);
-        if (!stored)
-            return stored;
-        // The card last, once everything else is in place: a card that
-        // cannot be written leaves nothing stored.
-        if (chip) {
+    Result<IssuedCard> issued =
+        TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<IssuedCard> {
+            // A busy database before the card is reached runs the whole issue
+            // again. Once the card was read (its messages shown) and written,
+            // only the commit is left: one that found the database busy is not
+            // run again, the card gets its earlier image back below.
+            if (cardTouched)
+                return Result<IssuedCard>::refuse(Database::busyMessage());
+            const Result<IssuedCard> stored = storeIssue(mode, input, operatorName, memberId);
+            if (!stored || !chip)
+                return stored;
+            // The card last, once everything else is in place: a card that
+            // cannot be written leaves nothing stored.
+            cardTouched = true;
             previous = m_reader->imageToRestore(ui);
             if (!previous)
                 return Result<IssuedCard>::refuse(cardReadFailedText());
@@ -124,17 +132,13 @@ Result<IssuedCard> CardIssuance::issue(MemberService::EditorMode mode,
             if (!m_reader->writeCard(ui, image))
                 return Result<IssuedCard>::refuse(cardWriteFailedText());
             written = true;
-        }
-        tx.commit();
-        return stored;
-    } catch (const DbError &e) {
-        QString text = u"保存失败：%1"_s.arg(e.message());
-        // Only the commit can fail once the card is written: the card must
-        // not show a member the database does not have.
-        if (written && !m_reader->writeCard(ui, *previous))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
-        return Result<IssuedCard>::refuse(text);
-    }
+            return stored;
+        });
+    // Only the commit can fail once the card is written: the card must not
+    // show a member the database does not have.
+    if (!issued && written && !m_reader->writeCard(ui, *previous))
+        issued.message += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+    return issued;
 }
 
 Result<IssuedCard> CardIssuance::storeIssue(MemberService::EditorMode mode,

@@ -80,7 +80,9 @@ struct MemberEditorOutcome
 // ledger), the card password, the card log row (code 1) with the sellers and
 // their commissions, and last the chip card when a reader is configured.
 // Either all of it is stored or none; a card written before a failed commit
-// gets its earlier image back.
+// gets its earlier image back. A database kept busy by another desk runs the
+// issue again only while the card was not yet read: a commit found busy
+// after the card was written ends the issue with the busy message.
 class CardIssuance
 {
 public:

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -128,8 +129,7 @@ Result<qint64> MemberService::addCustomer(const Member &in, const QString &opera
     if (!first)
         return Result<qint64>::refusedAs(first);
     const QString code = in.BM.trimmed();
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<qint64> {
         if (m_db.scalar(u"SELECT ID FROM BASE_KH WHERE BM = ?"_s, {code}).isValid())
             return Result<qint64>::refuse(u"顾客编码重复，请重新录入编码"_s, u"BM"_s);
         const QDateTime registered = in.MDATE.isValid() ? in.MDATE : m_clock.now();
@@ -141,11 +141,8 @@ Result<qint64> MemberService::addCustomer(const Member &in, const QString &opera
              in.MAIL.trimmed(), in.POSTCODE.trimmed(), in.IDCARD.trimmed(), in.ADDR.trimmed(),
              in.SM, in.photo, DateTimeText::toDb(registered), operatorName, operatorName,
              Member::NoCard});
-        tx.commit();
         return Result<qint64>::success(id);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> MemberService::saveDetails(const Member &in, const QString &operatorName)
@@ -154,8 +151,7 @@ Result<void> MemberService::saveDetails(const Member &in, const QString &operato
     if (!first)
         return first;
     const QString code = in.BM.trimmed();
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<void> {
         // The counted items and open slips follow the code read here: held
         // until commit (FOR UPDATE on a server) so that another desk's change
         // of it cannot slip in between.
@@ -186,11 +182,8 @@ Result<void> MemberService::saveDetails(const Member &in, const QString &operato
             m_db.change(u"UPDATE XS_DAN SET KH_ID = ? WHERE KH_ID = ? AND DSTATUS = '1001'"_s,
                         {code, old});
         }
-        tx.commit();
         return Result<void>::success(u"操作成功"_s);
-    } catch (const DbError &e) {
-        return Result<void>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> MemberService::checkIssue(const Member &in, EditorMode mode) const
@@ -262,8 +255,7 @@ Result<void> MemberService::checkRemove(qint64 id) const
 
 Result<void> MemberService::remove(qint64 id)
 {
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"删除失败：%1"_s, [&]() -> Result<void> {
         const Record r = m_db.row(u"SELECT BM, KST FROM BASE_KH WHERE ID = ?"_s +
                                       SqlDialect::forUpdate(m_db.engine()),
                                   {id});
@@ -274,11 +266,8 @@ Result<void> MemberService::remove(qint64 id)
             return refused;
         m_db.change(u"DELETE FROM BASE_KH_JC WHERE BM = ?"_s, {r.value(u"BM"_s).toString()});
         m_db.change(u"DELETE FROM BASE_KH WHERE ID = ?"_s, {id});
-        tx.commit();
-    } catch (const DbError &e) {
-        return Result<void>::refuse(u"删除失败：%1"_s.arg(e.message()));
-    }
-    return Result<void>::success();
+        return Result<void>::success();
+    });
 }
 
 Result<void> MemberService::setCardPassword(const QString &cardNo, const QString &password)

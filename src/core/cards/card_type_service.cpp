@@ -2,6 +2,7 @@
 
 #include "core/base/interaction.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -72,14 +73,12 @@ Result<QString> CardTypeService::save(const CardType &in, const QString &referen
         return Result<QString>::refuse(u"消费服务折扣，产品消费折扣都不能为0，无打折其数值为1"_s,
                                        !in.FWZK.isPositive() ? u"FWZK"_s : u"CPZK"_s);
 
-    try {
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<QString> {
         if (isNew || code != referenceCode) {
             const QVariant taken = m_db.scalar(u"SELECT ID FROM BASE_CARD WHERE BM = ?"_s, {code});
             if (taken.isValid())
                 return Result<QString>::refuse(u"编码重复，请重新录入编码"_s, u"BM"_s);
         }
-
-        Transaction tx(m_db);
         if (isNew) {
             m_db.insert(u"INSERT INTO BASE_CARD (BM, NAME, LB, VM, MZ, ZSJF, FWZK, CPZK, FWJF, "
                         "CPJF, CKJF, KCST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
@@ -106,11 +105,8 @@ Result<QString> CardTypeService::save(const CardType &in, const QString &referen
                             {code, referenceCode});
             }
         }
-        tx.commit();
         return Result<QString>::success(code);
-    } catch (const DbError &e) {
-        return Result<QString>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<bool> CardTypeService::remove(const QString &code, Interaction &ui)
@@ -121,19 +117,19 @@ Result<bool> CardTypeService::remove(const QString &code, Interaction &ui)
         if (holder.isValid())
             return Result<bool>::refuse(
                 u"会员卡类型已经被会员使用，请先在会员管理中删除所有使用此会员卡类型的会员，再删除此会员类型。"_s);
-        if (!ui.ask(u"是否删除这条记录"_s))
-            return Result<bool>::success(false);
-        Transaction tx(m_db);
+    } catch (const DbError &e) {
+        return Result<bool>::refuse(u"删除失败：%1"_s.arg(e.message()));
+    }
+    if (!ui.ask(u"是否删除这条记录"_s))
+        return Result<bool>::success(false);
+    return TransactResult(m_db, u"删除失败：%1"_s, [&] {
         m_db.change(u"DELETE FROM BASE_CARD_JC WHERE BM = ?"_s, {code});
         // A later type can be given the same code again; it must not inherit
         // the old type's per-item discounts.
         m_db.change(u"DELETE FROM BASE_CARD_ZK WHERE KBM = ?"_s, {code});
         m_db.change(u"DELETE FROM BASE_CARD WHERE BM = ?"_s, {code});
-        tx.commit();
         return Result<bool>::success(true);
-    } catch (const DbError &e) {
-        return Result<bool>::refuse(u"删除失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 QVector<CountedItem> CardTypeService::countedItems(const QString &code) const
@@ -155,8 +151,7 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
 {
     if (code.trimmed().isEmpty())
         return Result<int>::refuse(u"会员卡编码不能为空"_s);
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&] {
         // Two desks adding one item to the same type must not both find it
         // missing: the type's row is held until commit (FOR UPDATE on a
         // server).
@@ -177,11 +172,8 @@ Result<int> CardTypeService::addCountedItems(const QString &code, const QStringL
                         {code, service, price.toDb()});
             ++added;
         }
-        tx.commit();
         return Result<int>::success(added);
-    } catch (const DbError &e) {
-        return Result<int>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> CardTypeService::saveCountedItem(qint64 id, int uses, Money price)

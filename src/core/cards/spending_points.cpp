@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/base/interaction.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/money/money.h"
 #include "core/settings/app_config.h"
 
@@ -45,45 +46,40 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
     if (!ui.ask(u"是否确定将总消费金额转换为积分,该操作确定后不能恢复，请慎重选择？"_s))
         return Result<SpendingConversion>::success({});
 
-    SpendingConversion out;
-    out.done = true;
-    try {
-        // What is converted follows from the spending read here, so the rows
-        // are held from the read on: the write lock since BEGIN IMMEDIATE on
-        // SQLite, FOR UPDATE on a server. No other desk's sale lands between
-        // reading a member's spending and the ledger taking the converted
-        // part off it. Busy desks: the whole conversion is run again.
+    // What is converted follows from the spending read here, so the rows are
+    // held from the read on: the write lock since BEGIN IMMEDIATE on SQLite,
+    // FOR UPDATE on a server. No other desk's sale lands between reading a
+    // member's spending and the ledger taking the converted part off it.
+    // Busy desks: the whole conversion is run again.
+    return TransactResult(db, u"转换失败：%1"_s, [&]() -> Result<SpendingConversion> {
         QVector<MemberChange> changes;
-        db.transact([&] {
-            changes.clear();
-            {
-                Query q = db.exec(u"SELECT BM, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s +
-                                  SqlDialect::forUpdate(db.engine()));
-                while (q.next()) {
-                    const Money spent = Money::fromDb(q.value(1));
-                    const qint64 points = spent.wholeUnits(*n);
-                    if (points == 0)
-                        continue;
-                    changes.push_back(
-                        {q.value(0).toString(), points, spent - spent.remainderAfter(*n)});
-                }
+        {
+            Query q = db.exec(u"SELECT BM, XFSUM FROM BASE_KH WHERE XFSUM IS NOT NULL"_s +
+                              SqlDialect::forUpdate(db.engine()));
+            while (q.next()) {
+                const Money spent = Money::fromDb(q.value(1));
+                const qint64 points = spent.wholeUnits(*n);
+                if (points == 0)
+                    continue;
+                changes.push_back(
+                    {q.value(0).toString(), points, spent - spent.remainderAfter(*n)});
             }
-            SystemClock clock;
-            MemberLedger ledger(db, clock);
-            for (const MemberChange &c : changes) {
-                Result<void> moved = ledger.movePoints(c.memberCode, c.points);
-                if (moved)
-                    moved = ledger.addSpending(c.memberCode, -c.converted);
-                // A refusal rolls the whole conversion back.
-                if (!moved)
-                    throw DbError(moved.message);
-            }
-        });
+        }
+        SystemClock clock;
+        MemberLedger ledger(db, clock);
+        for (const MemberChange &c : changes) {
+            Result<void> moved = ledger.movePoints(c.memberCode, c.points);
+            if (moved)
+                moved = ledger.addSpending(c.memberCode, -c.converted);
+            // A refusal rolls the whole conversion back.
+            if (!moved)
+                return Result<SpendingConversion>::refuse(u"转换失败：%1"_s.arg(moved.message));
+        }
+        SpendingConversion out;
+        out.done = true;
         out.members = static_cast<int>(changes.size());
         return Result<SpendingConversion>::success(out);
-    } catch (const DbError &e) {
-        return Result<SpendingConversion>::refuse(u"转换失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> SavePointsSettings(const QString &configPath, AppConfig &config, bool isJEJF,

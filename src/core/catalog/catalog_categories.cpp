@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,8 +77,7 @@ Result<qint64> CatalogCategories::save(const Category &category)
         return Result<qint64>::refuse(u"编码不能为空"_s, u"BM"_s);
     if (name.isEmpty())
         return Result<qint64>::refuse(u"名称不能为空"_s, u"NAME"_s);
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<qint64> {
         // One code space for both kinds: an item's category code must say
         // which category it is whatever list it is shown in.
         const QVariant taken =
@@ -89,7 +89,6 @@ Result<qint64> CatalogCategories::save(const Category &category)
         if (category.id == 0) {
             const qint64 id = m_db.insert(
                 u"INSERT INTO BASE_LB (BM, NAME, FTYPE) VALUES (?, ?, ?)"_s, {code, name, ftype()});
-            tx.commit();
             return Result<qint64>::success(id);
         }
 
@@ -115,11 +114,8 @@ Result<qint64> CatalogCategories::save(const Category &category)
             m_db.change(u"UPDATE YG_TC_LJ_SET SET TLB = ? WHERE LB = ? AND TLB = ?"_s,
                         {code, service ? 1 : 2, old->code});
         }
-        tx.commit();
         return Result<qint64>::success(category.id);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> CatalogCategories::remove(qint64 id)

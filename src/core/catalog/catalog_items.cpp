@@ -2,6 +2,7 @@
 
 #include "core/catalog/commission_methods.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -122,8 +123,7 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
         values << item.stockMax << item.stockMin << item.shelfLife << item.supplier;
     }
 
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<qint64> {
         const QVariant taken = m_db.scalar(
             u"SELECT ID FROM %1 WHERE UPPER(BM) = UPPER(?) AND ID <> ? LIMIT 1"_s.arg(table()),
             {code, item.id});
@@ -137,7 +137,6 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
             const qint64 id = m_db.insert(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                                               table(), columns.join(u", "_s), marks.join(u", "_s)),
                                           values);
-            tx.commit();
             return Result<qint64>::success(id);
         }
 
@@ -152,15 +151,13 @@ Result<qint64> CatalogItems::save(const CatalogItem &item)
         QStringList sets;
         for (const QString &c : columns)
             sets << c + u" = ?"_s;
-        values << item.id;
-        m_db.change(u"UPDATE %1 SET %2 WHERE ID = ?"_s.arg(table(), sets.join(u", "_s)), values);
+        QVariantList row = values;
+        row << item.id;
+        m_db.change(u"UPDATE %1 SET %2 WHERE ID = ?"_s.arg(table(), sets.join(u", "_s)), row);
         if (oldCode.toString() != code)
             carryCodeChange(oldCode.toString(), code);
-        tx.commit();
         return Result<qint64>::success(item.id);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 void CatalogItems::carryCodeChange(const QString &oldCode, const QString &newCode)

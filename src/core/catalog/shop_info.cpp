@@ -1,6 +1,7 @@
 #include "core/catalog/shop_info.h"
 
 #include "core/db/database.h"
+#include "core/db/transact_result.h"
 
 namespace velora {
 
@@ -21,8 +22,7 @@ ShopDetails ShopInfo::load() const
 Result<void> ShopInfo::save(const ShopDetails &d)
 {
     const QVariantList values{d.name, d.address, d.tel, d.fax, d.contact, d.email};
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, QStringLiteral("保存失败：%1"), [&] {
         const int changed = m_db.change(QStringLiteral("UPDATE BASE_SHOP SET name = ?, daddr = ?, "
                                                        "dtel = ?, dfax = ?, dlxr = ?, demail = ?"),
                                         values);
@@ -30,11 +30,8 @@ Result<void> ShopInfo::save(const ShopDetails &d)
             m_db.insert(QStringLiteral("INSERT INTO BASE_SHOP (name, daddr, dtel, dfax, dlxr, "
                                        "demail) VALUES (?, ?, ?, ?, ?, ?)"),
                         values);
-        tx.commit();
-    } catch (const DbError &e) {
-        return Result<void>::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
-    }
-    return Result<void>::success(QStringLiteral("操作成功"));
+        return Result<void>::success(QStringLiteral("操作成功"));
+    });
 }
 
 } // namespace velora

@@ -3,6 +3,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/shopdb/code_proposal.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,8 +53,7 @@ Result<qint64> Suppliers::save(const Supplier &s)
 
     const QVariantList values = {code,  s.name.trimmed(), s.tel.trimmed(), s.contact,     s.email,
                                  s.fax, s.postcode,       s.address,       s.bankAccount, s.remark};
-    try {
-        Transaction tx(m_db);
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<qint64> {
         // Adding and changing a code are tested alike: products and stock
         // lines find their supplier by this code.
         const QVariant taken =
@@ -69,7 +69,6 @@ Result<qint64> Suppliers::save(const Supplier &s)
                                           u"FAXNO, POSTNO, ADDR, BANKNO, CSM, "
                                           "MDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                           row);
-            tx.commit();
             return Result<qint64>::success(id);
         }
 
@@ -89,11 +88,8 @@ Result<qint64> Suppliers::save(const Supplier &s)
         if (oldCode.toString() != code)
             m_db.change(u"UPDATE BASE_CP SET FGHS = ? WHERE FGHS = ?"_s,
                         {code, oldCode.toString()});
-        tx.commit();
         return Result<qint64>::success(s.id);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> Suppliers::remove(qint64 id)

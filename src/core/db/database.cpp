@@ -582,6 +582,7 @@ void Database::transact(const std::function<void()> &work, int attempts)
             if (attempt >= attempts)
                 throw DbError(busyMessage(), true);
         }
+        ++m_busyRetries;
         // 20, 40, 80 … ms with some spread, so that two desks that collided
         // do not collide again in step.
         const int pause = (10 << qMin(attempt, 6)) + QRandomGenerator::global()->bounded(10);

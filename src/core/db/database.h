@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -149,6 +150,10 @@ public:
     void transact(const std::function<void()> &work, int attempts = kBusyAttempts);
     // "数据库忙，请稍后重试"
     static QString busyMessage();
+    // Transactions of transact() run again because the database was busy,
+    // since the connection was made. Tests read it, also from another desk's
+    // thread, to see that a save waited for another desk and went through.
+    quint64 busyRetryCount() const { return m_busyRetries.load(); }
 
     int openCursorCount() const { return static_cast<int>(m_cursors.size()); }
 
@@ -178,6 +183,7 @@ private:
     int m_cacheCapacity = 100;
     quint64 m_useClock = 0;
     quint64 m_prepareCount = 0;
+    std::atomic<quint64> m_busyRetries = 0;
 };
 
 // Rolls back everything since construction unless commit() was called.

@@ -4,6 +4,7 @@
 #include "core/base/password_hash.h"
 #include "core/catalog/commission_methods.h"
 #include "core/db/database.h"
+#include "core/db/transact_result.h"
 #include "core/io/spreadsheet_reader.h"
 #include "core/io/xlsx_reader.h"
 #include "core/io/xlsx_writer.h"
@@ -475,31 +476,35 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
             take(seen, row);
             prepared.push_back({r, values, fixed});
         }
+    } catch (const DbError &e) {
+        return R::refuse(u"写入数据库失败：%1"_s.arg(e.message()));
+    }
 
-        // Then the inserts, in one transaction. Another desk may have added
-        // a row with one of our keys in the meantime: that row is skipped.
-        Transaction tx(db);
-        Taken stored = readTaken();
+    // Then the inserts, in one transaction. Another desk may have added a
+    // row with one of our keys in the meantime: that row is skipped. When the
+    // database was busy they are all made again from the start, counted
+    // afresh on what the check counted.
+    const ImportCounts checked = counts;
+    return TransactResult(db, u"写入数据库失败：%1"_s, [&]() -> R {
+        ImportCounts stored = checked;
+        Taken taken = readTaken();
         for (const Prepared &p : std::as_const(prepared)) {
             // The transaction rolls back what this import added so far.
             if (cancelled && cancelled())
                 return R::refuse(ImportCancelledMessage());
             const SheetRow &row = sheet.rows.at(p.row);
-            if (collides(stored, row)) {
-                ++counts.skipped;
+            if (collides(taken, row)) {
+                ++stored.skipped;
                 continue;
             }
             db.exec(insertSql, p.values);
-            take(stored, row);
-            ++counts.added;
+            take(taken, row);
+            ++stored.added;
             if (p.fixedCommission)
-                ++counts.fixedCommission;
+                ++stored.fixedCommission;
         }
-        tx.commit();
-    } catch (const DbError &e) {
-        return R::refuse(u"写入数据库失败：%1"_s.arg(e.message()));
-    }
-    return R::success(counts);
+        return R::success(stored);
+    });
 }
 
 } // namespace velora

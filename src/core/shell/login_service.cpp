@@ -2,6 +2,7 @@
 
 #include "core/base/password_hash.h"
 #include "core/db/database.h"
+#include "core/db/transact_result.h"
 #include "core/shell/admin_password_flag.h"
 #include "core/shell/user_accounts.h"
 #include "core/shopdb/seed.h"
@@ -86,19 +87,17 @@ Result<void> LoginService::changePassword(const QString &loginName, const QStrin
     if (!verifyPassword(loginName, oldPassword))
         return Result<void>::refuse(QStringLiteral("旧密码错误,请输入正确的密码"),
                                     QStringLiteral("old"));
-    try {
-        Transaction tx(m_db);
+    // Hashed once, slow on purpose, before the write lock is taken.
+    const QString hash = PasswordHash::make(newPassword);
+    return TransactResult(m_db, QStringLiteral("密码修改失败：%1"), [&]() -> Result<void> {
         const int n = m_db.change(QStringLiteral("UPDATE BASE_USER SET PWD = ? WHERE NAME = ?"),
-                                  {PasswordHash::make(newPassword), loginName});
+                                  {hash, loginName});
         if (n != 1)
             return Result<void>::refuse(QStringLiteral("密码修改失败：找不到该用户"));
         if (UserAccounts::isAdmin(loginName))
             NoteAdminPassword(m_db, newPassword);
-        tx.commit();
-    } catch (const DbError &e) {
-        return Result<void>::refuse(QStringLiteral("密码修改失败：%1").arg(e.message()));
-    }
-    return Result<void>::success(QStringLiteral("密码修改成功"));
+        return Result<void>::success(QStringLiteral("密码修改成功"));
+    });
 }
 
 } // namespace velora

@@ -1,6 +1,7 @@
 #include "core/shell/user_accounts.h"
 
 #include "core/base/password_hash.h"
+#include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shell/admin_password_flag.h"
 #include "core/shell/permissions.h"
@@ -114,36 +115,40 @@ QVector<MenuNode> UserAccounts::permissionTree() const
 
 Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
 {
+    std::optional<UserAccount> existing;
     try {
-        std::optional<UserAccount> existing;
         if (id != 0) {
             existing = account(id);
             if (!existing)
                 return Result<qint64>::refuse(QStringLiteral("该用户已不存在"));
         }
-        const bool adminAccount = existing && isAdmin(existing->loginName);
-        // admin's name is fixed; everyone else's is what was typed.
-        const QString name = adminAccount ? existing->loginName : input.loginName.trimmed();
+    } catch (const DbError &e) {
+        return Result<qint64>::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
+    }
+    const bool adminAccount = existing && isAdmin(existing->loginName);
+    // admin's name is fixed; everyone else's is what was typed.
+    const QString name = adminAccount ? existing->loginName : input.loginName.trimmed();
 
-        if (name.isEmpty())
-            return Result<qint64>::refuse(QStringLiteral("登录名称不能为空"),
-                                          QStringLiteral("name"));
-        // Editing with both password fields left empty keeps the stored one;
-        // once either was typed in, both are checked as when adding.
-        const bool keepPassword = existing && input.password.isEmpty() && input.repeat.isEmpty();
-        if (!keepPassword) {
-            if (input.password.isEmpty())
-                return Result<qint64>::refuse(QStringLiteral("登录密码不能为空"),
-                                              QStringLiteral("password"));
-            if (input.repeat.isEmpty())
-                return Result<qint64>::refuse(QStringLiteral("重复密码不能为空"),
-                                              QStringLiteral("repeat"));
-            if (input.password != input.repeat)
-                return Result<qint64>::refuse(QStringLiteral("2次密码不相同，请重新输入"),
-                                              QStringLiteral("repeat"));
-        }
+    if (name.isEmpty())
+        return Result<qint64>::refuse(QStringLiteral("登录名称不能为空"), QStringLiteral("name"));
+    // Editing with both password fields left empty keeps the stored one;
+    // once either was typed in, both are checked as when adding.
+    const bool keepPassword = existing && input.password.isEmpty() && input.repeat.isEmpty();
+    if (!keepPassword) {
+        if (input.password.isEmpty())
+            return Result<qint64>::refuse(QStringLiteral("登录密码不能为空"),
+                                          QStringLiteral("password"));
+        if (input.repeat.isEmpty())
+            return Result<qint64>::refuse(QStringLiteral("重复密码不能为空"),
+                                          QStringLiteral("repeat"));
+        if (input.password != input.repeat)
+            return Result<qint64>::refuse(QStringLiteral("2次密码不相同，请重新输入"),
+                                          QStringLiteral("repeat"));
+    }
+    // Hashed once, slow on purpose, before the write lock is taken.
+    const QString hash = keepPassword ? QString() : PasswordHash::make(input.password);
 
-        Transaction tx(m_db);
+    return TransactResult(m_db, QStringLiteral("保存失败：%1"), [&]() -> Result<qint64> {
         // Login names are compared without regard to case so that "Admin"
         // cannot pass for the administrator in the login list.
         const QVariant other = m_db.scalar(
@@ -163,10 +168,9 @@ Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
         const QVariant dept = text(input.deptCode);
         qint64 savedId = id;
         if (!existing) {
-            savedId =
-                m_db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, "
-                                           "UID, BM) VALUES (?, ?, ?, ?, ?, ?)"),
-                            {name, PasswordHash::make(input.password), qx, memo, employee, dept});
+            savedId = m_db.insert(QStringLiteral("INSERT INTO BASE_USER (NAME, PWD, QX, UMEMO, "
+                                                 "UID, BM) VALUES (?, ?, ?, ?, ?, ?)"),
+                                  {name, hash, qx, memo, employee, dept});
         } else if (keepPassword) {
             m_db.change(QStringLiteral("UPDATE BASE_USER SET NAME = ?, QX = ?, UMEMO = ?, "
                                        "UID = ?, BM = ? WHERE ID = ?"),
@@ -174,15 +178,12 @@ Result<qint64> UserAccounts::save(qint64 id, const UserAccountInput &input)
         } else {
             m_db.change(QStringLiteral("UPDATE BASE_USER SET NAME = ?, PWD = ?, QX = ?, "
                                        "UMEMO = ?, UID = ?, BM = ? WHERE ID = ?"),
-                        {name, PasswordHash::make(input.password), qx, memo, employee, dept, id});
+                        {name, hash, qx, memo, employee, dept, id});
         }
         if (!keepPassword && isAdmin(name))
             NoteAdminPassword(m_db, input.password);
-        tx.commit();
         return Result<qint64>::success(savedId);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(QStringLiteral("保存失败：%1").arg(e.message()));
-    }
+    });
 }
 
 Result<void> UserAccounts::remove(qint64 id)

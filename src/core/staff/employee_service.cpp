@@ -3,6 +3,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/db/sql_dialect.h"
+#include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
 #include "core/shopdb/code_proposal.h"
 
@@ -94,12 +95,11 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
     if (text(in.NAME).isEmpty())
         return Result<qint64>::refuse(u"员工姓名不能为空"_s, u"NAME"_s);
 
-    try {
-        // What is kept of the stored record (its dates, the card number
-        // that follows the number, the accounts that follow a new number)
-        // is read inside the transaction that writes it back, the row held
-        // until commit (FOR UPDATE on a server).
-        Transaction tx(m_db);
+    // What is kept of the stored record (its dates, the card number that
+    // follows the number, the accounts that follow a new number) is read
+    // inside the transaction that writes it back, the row held until commit
+    // (FOR UPDATE on a server).
+    return TransactResult(m_db, u"保存失败：%1"_s, [&]() -> Result<qint64> {
         // Attendance finds staff by this number, so it stays unique when
         // changed as well as when added.
         const QVariant other = m_db.scalar(u"SELECT ID FROM BASE_YG WHERE BM = ? AND ID <> ?"_s,
@@ -177,11 +177,8 @@ Result<qint64> EmployeeService::save(const Employee &in, bool isAdd)
             if (stored->BM != bm)
                 m_db.change(u"UPDATE BASE_USER SET UID = ? WHERE UID = ?"_s, {bm, stored->BM});
         }
-        tx.commit();
         return Result<qint64>::success(id);
-    } catch (const DbError &e) {
-        return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));
-    }
+    });
 }
 
 Result<void> EmployeeService::remove(qint64 id)

@@ -803,6 +803,33 @@ TEST(CardIssuance, ChipCardIsWrittenLastAndAFailureLeavesNothing)
     }
 }
 
+// Another desk keeps the database busy at the commit, after the card was
+// written: the issue is not run again (a second run would take the new image
+// for the one to put back, and write the card once more); the card gets its
+// earlier image back and the desk is told the database is busy.
+TEST(CardIssuance, ACommitFoundBusyAfterTheCardWasWrittenIsNotRunAgain)
+{
+    IssueShop s;
+    if (!s.db.isPostgres())
+        GTEST_SKIP() << "SQLite holds its write lock from BEGIN on: its COMMIT is never busy";
+    const QString type = s.addType({u"金卡"_s});
+    const TMemberInfo earlier{u"OLD1"_s, yuan(u"12.5"), 3, {}};
+    s.putCard(earlier);
+    const int customers = s.count(u"BASE_KH"_s);
+    const test::FailingCommit busy(s.db, u"KHCARD_LOG"_s, u"could not serialize access"_s,
+                                   u"40001"_s);
+
+    const Result<MemberEditorOutcome> out =
+        s.confirm(Mode::New, s.input(type, u"E5001"_s, yuan(u"100"), yuan(u"100")), &s.reader);
+
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.message, Database::busyMessage());
+    EXPECT_EQ(s.card().memberInfo(), earlier);
+    EXPECT_EQ(s.count(u"BASE_KH"_s), customers);
+    EXPECT_EQ(s.count(u"KHCARD_LOG"_s), 0);
+    EXPECT_EQ(s.db.transactionDepth(), 0);
+}
+
 TEST(CardIssuance, OpeningReceiptShowsTheMemberAsStored)
 {
     IssueShop s;

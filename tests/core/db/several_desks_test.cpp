@@ -8,6 +8,7 @@
 #include "core/catalog/catalog_categories.h"
 #include "core/catalog/catalog_items.h"
 #include "core/catalog/suppliers.h"
+#include "core/db/sql_dialect.h"
 #include "core/settings/doc_numbering.h"
 #include "core/staff/employee_service.h"
 #include "support/desk_location.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -375,4 +377,50 @@ TEST(SeveralDesks, SpendingIsConvertedAsAnotherDeskLeftIt)
     const Record m = db.row(u"SELECT XFSUM, KJF FROM BASE_KH WHERE BM = 'M1'"_s);
     EXPECT_EQ(Money::fromDb(m.value(u"XFSUM"_s)), yuan(u"50"));
     EXPECT_EQ(m.value(u"KJF"_s).toInt(), 0);
+}
+
+// A supplier saved while another desk holds its row past this desk's busy
+// timeout: the save is tried again once the other desk lets go, and goes
+// through instead of showing the engine's lock error.
+TEST(SeveralDesks, ASaveFindingTheDatabaseBusyGoesThroughOnceTheOtherDeskLetsGo)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    const qint64 id = db.insert(u"INSERT INTO BASE_CJ (BM, NAME, TEL) VALUES ('X1', '甲', '1')"_s);
+    // This desk waits a quarter of a second for a lock before it gives up.
+    Database desk;
+    QString error;
+    ASSERT_TRUE(desk.open(db.location(), &error, nullptr, 250)) << error.toStdString();
+    Suppliers suppliers(desk, shop.clock());
+    Supplier changed = suppliers.load(id).value_or(Supplier());
+    changed.name = u"乙"_s;
+
+    // The other desk holds the row (and on SQLite the write lock) until this
+    // desk has found it busy and is about to try again.
+    std::promise<void> holding;
+    std::thread other([&] {
+        Database second;
+        QString secondError;
+        if (!second.open(db.location(), &secondError)) {
+            ADD_FAILURE() << secondError.toStdString();
+            holding.set_value();
+            return;
+        }
+        Transaction held(second);
+        second.scalar(u"SELECT ID FROM BASE_CJ WHERE ID = ?"_s +
+                          SqlDialect::forUpdate(second.engine()),
+                      {id});
+        holding.set_value();
+        const QDeadlineTimer deadline(kWaitMs);
+        while (desk.busyRetryCount() == 0 && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_FALSE(deadline.hasExpired()) << "this desk never found the database busy";
+    }); // rolled back: the other desk only held the row
+    holding.get_future().wait();
+    const Result<qint64> saved = suppliers.save(changed);
+    other.join();
+
+    EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_GE(desk.busyRetryCount(), 1u);
+    EXPECT_EQ(db.scalar(u"SELECT NAME FROM BASE_CJ WHERE ID = ?"_s, {id}).toString(), u"乙"_s);
 }
