@@ -25,15 +25,17 @@ private:
     QString m_name;
 };
 
-// Makes the commit of every transaction that inserted a row into `table` fail
-// until the object goes, after all of its statements went through: on
-// SQLite through a deferred foreign key (the message is the engine's), on
-// PostgreSQL through a deferred constraint trigger raising `message`. Shows
-// what an operation does when the very last step of storing fails.
+// Makes the commit of every transaction that inserted a row into `table` (or
+// updated or deleted one, as `event` says) fail until the object goes, after
+// all of its statements went through: on SQLite through a deferred foreign
+// key (the message is the engine's), on PostgreSQL through a deferred
+// constraint trigger raising `message`. Shows what an operation does when the
+// very last step of storing fails.
 class FailingCommit
 {
 public:
-    FailingCommit(Database &db, const QString &table, const QString &message);
+    FailingCommit(Database &db, const QString &table, const QString &message,
+                  const QString &event = QStringLiteral("INSERT"));
     ~FailingCommit();
     FailingCommit(const FailingCommit &) = delete;
     FailingCommit &operator=(const FailingCommit &) = delete;
