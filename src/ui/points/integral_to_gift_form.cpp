@@ -36,6 +36,8 @@ QTableView *makeGrid(const QString &name, TableModel *model, QWidget *parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
+    // Names take what is left; figures and dates are read whole.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return grid;
 }
@@ -116,7 +118,7 @@ TIntegralToGiftForm::TIntegralToGiftForm(UiContext &ctx, QWidget *parent)
 
     loadGifts();
     memberChanged();
-    resize(760, 600);
+    resize(820, 600);
     m_member->cardNoEdit()->setFocus();
 }
 

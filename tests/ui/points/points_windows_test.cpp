@@ -548,3 +548,23 @@ TEST(PointsWindowsTest, ReportsShowTheFiguresOfCore)
         EXPECT_EQ(titles(*form.resultModel()), PointsReportColumns(r.mode));
     }
 }
+
+// Tab follows the screen: the card number, its buttons, the amount, then the
+// window's buttons; the read-only boxes are passed by.
+TEST(PointsWindowsTest, CashWindowTabOrderFollowsTheScreen)
+{
+    PointsWindows s;
+    SetSetting(s.db(), u"SY_JF_M"_s, u"5"_s);
+    TIntegralToCashForm form(s.ctx);
+    open(form);
+    findMember(form.memberPanel(), u"C001"_s);
+    form.memberPanel()->cardNoEdit()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        const QWidget *w = QApplication::focusWidget();
+        order << (w ? w->accessibleName() : QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order,
+              (QStringList{u"会员卡号："_s, u"查询"_s, u"兑换现金："_s, u"兑换"_s, u"退出"_s}));
+}
