@@ -39,7 +39,7 @@ FailingUpdates::~FailingUpdates()
 }
 
 FailingCommit::FailingCommit(Database &db, const QString &table, const QString &message,
-                             const QString &sqlState)
+                             const QString &event, const QString &sqlState)
     : m_db(db), m_table(table), m_name(QStringLiteral("fail_commit_%1").arg(++g_serial))
 {
     if (db.isPostgres()) {
@@ -51,9 +51,9 @@ FailingCommit::FailingCommit(Database &db, const QString &table, const QString &
         db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                                "$$ BEGIN RAISE EXCEPTION '%2'%3; END $$")
                     .arg(m_name, quoted, state));
-        db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT ON %2 "
+        db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER %3 ON %2 "
                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION %1()")
-                    .arg(m_name, table));
+                    .arg(m_name, table, event));
         return;
     }
     // A row that breaks a deferred foreign key is only refused at COMMIT.
@@ -63,9 +63,9 @@ FailingCommit::FailingCommit(Database &db, const QString &table, const QString &
     db.exec(QStringLiteral("CREATE TEMP TABLE %1_child (parent INTEGER REFERENCES %1_parent(id) "
                            "DEFERRABLE INITIALLY DEFERRED)")
                 .arg(m_name));
-    db.exec(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON %2 "
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER %3 ON %2 "
                            "BEGIN INSERT INTO %1_child (parent) VALUES (1); END")
-                .arg(m_name, table));
+                .arg(m_name, table, event));
 }
 
 FailingCommit::~FailingCommit()

@@ -25,19 +25,20 @@ private:
     QString m_name;
 };
 
-// Makes the commit of every transaction that inserted a row into `table` fail
-// until the object goes, after all of its statements went through: on
-// SQLite through a deferred foreign key (the message is the engine's), on
-// PostgreSQL through a deferred constraint trigger raising `message`. Shows
-// what an operation does when the very last step of storing fails. On
-// PostgreSQL `sqlState` may name the failure: "40001", a serialization
-// failure, is a database kept busy by another desk. (SQLite holds its write
-// lock from BEGIN on: its COMMIT is never busy.)
+// Makes the commit of every transaction that inserted a row into `table` (or
+// updated or deleted one, as `event` says) fail until the object goes, after
+// all of its statements went through: on SQLite through a deferred foreign
+// key (the message is the engine's), on PostgreSQL through a deferred
+// constraint trigger raising `message`. Shows what an operation does when the
+// very last step of storing fails. On PostgreSQL `sqlState` may name the
+// failure: "40001", a serialization failure, is a database kept busy by
+// another desk. (SQLite holds its write lock from BEGIN on: its COMMIT is
+// never busy.)
 class FailingCommit
 {
 public:
     FailingCommit(Database &db, const QString &table, const QString &message,
-                  const QString &sqlState = {});
+                  const QString &event = QStringLiteral("INSERT"), const QString &sqlState = {});
     ~FailingCommit();
     FailingCommit(const FailingCommit &) = delete;
     FailingCommit &operator=(const FailingCommit &) = delete;

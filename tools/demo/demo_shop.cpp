@@ -4,7 +4,9 @@
 
 #include "core/receipts/receipt_template_store.h"
 
+#include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/base/interaction.h"
 #include "core/base/password_hash.h"
 #include "core/base/pinyin_initials.h"
 #include "core/cards/card_type_service.h"
@@ -14,7 +16,11 @@
 #include "core/money/money.h"
 #include "core/money/points.h"
 #include "core/money/rate.h"
+#include "core/points/gift_catalogue.h"
+#include "core/points/points_adjustment.h"
+#include "core/points/points_exchange.h"
 #include "core/settings/doc_numbering.h"
+#include "core/settings/shop_settings.h"
 #include "core/shell/permissions.h"
 #include "core/shell/shop_folder.h"
 #include "core/shopdb/schema.h"
@@ -63,6 +69,16 @@ Rate rate(const char16_t *text)
 {
     return *Rate::parse(QString::fromUtf16(text));
 }
+
+// The demo writes no chip cards: nothing is ever asked or shown.
+class NoQuestions : public Interaction
+{
+public:
+    bool ask(const QString &) override { return false; }
+    void inform(const QString &) override {}
+    void warn(const QString &) override {}
+    void error(const QString &) override {}
+};
 
 const QString &kOperator()
 {
@@ -870,6 +886,109 @@ struct Builder
         db.change(QStringLiteral("UPDATE BASE_KH SET KST = '2' WHERE ID = ?"), {members.at(10).id});
     }
 
+    // ---- points -------------------------------------------------------------
+
+    // A handful of gifts and what the desk did with points over the last
+    // days: gift exchanges (one given back and swapped), cash paid out, one
+    // member's points set by hand and a lost card's points cleared. Made
+    // through the points services, each at its moment, after the members'
+    // points stand as the slips left them.
+    Result<void> pointsHistory()
+    {
+        // 5 yuan for 100 points, as the cashier offsets them too.
+        SetSetting(db, QStringLiteral("SY_JF"), QStringLiteral("1"));
+        SetSetting(db, QStringLiteral("SY_JF_M"), QStringLiteral("5"));
+
+        struct GiftRow
+        {
+            const char16_t *name;
+            qint64 priceFen;
+            qint64 points;
+            qint64 stock;
+        };
+        const GiftRow gifts[] = {
+            {u"洗发水旅行装", 1500, 100, 20}, {u"护发精油", 6800, 400, 8},
+            {u"定制木梳", 2500, 150, 12},     {u"化妆镜", 3500, 200, 5},
+            {u"美发护理券", 5000, 300, 10},
+        };
+        QHash<QString, qint64> giftId;
+        GiftCatalogue catalogue(db);
+        for (const GiftRow &g : gifts) {
+            const QString name = QString::fromUtf16(g.name);
+            const Result<qint64> saved =
+                catalogue.save(Gift{0, name, Money::fromFen(g.priceFen), g.points, g.stock});
+            if (!saved)
+                return Result<void>::refusedAs(saved);
+            giftId.insert(name, *saved);
+        }
+
+        FixedClock clock(now);
+        NoQuestions ui;
+        PointsExchange exchange(db, clock);
+        const auto at = [&](int days, int hour, int minute) {
+            clock.set(DateTimeText::fromDb(daysAgo(days, hour, minute)));
+        };
+        const auto cardOf = [this](const char16_t *name) {
+            for (const Member &m : members) {
+                if (m.name == QString::fromUtf16(name))
+                    return m.cardNo;
+            }
+            return QString();
+        };
+        const auto give = [&](int days, int hour, int minute, const char16_t *member,
+                              const char16_t *gift) {
+            at(days, hour, minute);
+            const Result<GiftExchanged> done = exchange.exchangeGift(
+                cardOf(member), giftId.value(QString::fromUtf16(gift)), ui, kOperator());
+            return done ? Result<void>::success() : Result<void>::refusedAs(done);
+        };
+        const auto pay = [&](int days, int hour, int minute, const char16_t *member, int yuan) {
+            at(days, hour, minute);
+            const Result<CashExchanged> done =
+                exchange.exchangeCash(cardOf(member), QString::number(yuan), ui, kOperator());
+            return done ? Result<void>::success() : Result<void>::refusedAs(done);
+        };
+
+        if (Result<void> st = give(6, 15, 10, u"周小琳", u"护发精油"); !st)
+            return st;
+        if (Result<void> st = give(4, 11, 20, u"李娜", u"定制木梳"); !st)
+            return st;
+        if (Result<void> st = give(4, 11, 25, u"李娜", u"洗发水旅行装"); !st)
+            return st;
+        // The wrong gift: given back and swapped for a mirror.
+        at(3, 16, 0);
+        const QString lina = cardOf(u"李娜");
+        const qint64 wrong =
+            db.scalar(QStringLiteral("SELECT MAX(ID) FROM JF_LOG WHERE KH_CARDNO = ?"), {lina})
+                .toLongLong();
+        const Result<qint64> undone = exchange.undoGiftExchange(lina, wrong, ui);
+        if (!undone)
+            return Result<void>::refusedAs(undone);
+        if (Result<void> st = give(3, 16, 2, u"李娜", u"化妆镜"); !st)
+            return st;
+        if (Result<void> st = pay(2, 14, 30, u"张晓雯", 5); !st)
+            return st;
+        if (Result<void> st = pay(1, 17, 0, u"冯佳怡", 3); !st)
+            return st;
+
+        // By hand: points made good after a complaint, and the points of a
+        // card reported lost cleared.
+        PointsAdjustment adjust(db, clock);
+        const auto codeOf = [this](const char16_t *name) {
+            for (const Member &m : members) {
+                if (m.name == QString::fromUtf16(name))
+                    return m.code;
+            }
+            return QString();
+        };
+        const QString meiling = codeOf(u"褚美玲");
+        const Result<qint64> set =
+            adjust.setPoints(meiling, adjust.points(meiling).value_or(0), QStringLiteral("150"));
+        if (!set)
+            return Result<void>::refusedAs(set);
+        return adjust.clear(codeOf(u"陈思远"));
+    }
+
     void phoneBook()
     {
         struct Row
@@ -949,6 +1068,9 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
         if (!st.ok())
             return st;
         b.storeMemberTotals();
+        const Result<void> points = b.pointsHistory();
+        if (!points.ok())
+            return points;
         b.phoneBook();
         b.cashierAccount();
         tx.commit();

@@ -29,6 +29,13 @@
 #include "ui/dictionary/data_dictionary_form.h"
 #include "ui/finance/sy_report_form.h"
 #include "ui/maintenance/sys_backup_form.h"
+#include "ui/points/gift_set_form.h"
+#include "ui/points/integral_modify_form.h"
+#include "ui/points/integral_to_cash_form.h"
+#include "ui/points/integral_to_gift_form.h"
+#include "ui/points/integral_value_form.h"
+#include "ui/points/jf_report_form.h"
+#include "ui/points/points_member_panel.h"
 #include "ui/receipts/receipt_designer_form.h"
 #include "ui/receipts/receipt_preview_form.h"
 #include "ui/shell/about_box.h"
@@ -214,6 +221,48 @@ std::unique_ptr<QWidget> issueToCustomerForm(Session &s)
     return form;
 }
 
+// The card number of the demo member called `name`.
+QString cardOf(Session &s, const QString &name)
+{
+    return s.ctx.db.scalar(u"SELECT CARDNO FROM BASE_KH WHERE NAME = ? AND KST = '1'"_s, {name})
+        .toString();
+}
+
+void findMember(Session &s, PointsMemberPanel *panel, const QString &name)
+{
+    panel->cardNoEdit()->setText(cardOf(s, name));
+    panel->findMember();
+}
+
+// 李娜, who took a comb and a mirror (and gave a bottle back).
+std::unique_ptr<QWidget> giftExchangeForm(Session &s)
+{
+    auto form = std::make_unique<TIntegralToGiftForm>(s.ctx);
+    findMember(s, form->memberPanel(), u"李娜"_s);
+    return form;
+}
+
+// 钱芳芳 about to take 5 yuan for her points.
+std::unique_ptr<QWidget> cashExchangeForm(Session &s)
+{
+    auto form = std::make_unique<TIntegralToCashForm>(s.ctx);
+    findMember(s, form->memberPanel(), u"钱芳芳"_s);
+    form->cashEdit()->setText(u"5"_s);
+    form->pointsEdit()->setText(u"100"_s);
+    return form;
+}
+
+// A points report over the last week of the demo shop.
+std::unique_ptr<QWidget> pointsReport(Session &s, PointsReport mode)
+{
+    auto form = std::make_unique<TJFReportForm>(s.ctx, mode);
+    const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
+    if (!dates.isEmpty())
+        dates.first()->setDate(dates.first()->date().addDays(-7));
+    form->runReport();
+    return form;
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -314,6 +363,39 @@ const QVector<Window> &Windows()
              form->runReport();
              return form;
          }},
+        // points
+        {u"TGiftSetForm"_s, {}, withContext<TGiftSetForm>},
+        {u"TIntegralToGiftForm"_s, {}, withContext<TIntegralToGiftForm>},
+        {u"TIntegralToGiftForm-member"_s, {}, giftExchangeForm},
+        {u"TIntegralToCashForm"_s, {}, withContext<TIntegralToCashForm>},
+        {u"TIntegralToCashForm-member"_s, {}, cashExchangeForm},
+        {u"TIntegralModifyForm"_s,
+         {1120, 620},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             // With its search panel open, to show that too.
+             auto form = std::make_unique<TIntegralModifyForm>(s.ctx);
+             form->toggleSearchPanel();
+             return form;
+         }},
+        {u"TIntegralValueForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             const Record m = s.ctx.db.row(u"SELECT BM, KJF FROM BASE_KH WHERE NAME = '李娜'"_s);
+             return std::make_unique<TIntegralValueForm>(s.ctx, m.value(u"BM"_s).toString(),
+                                                         qRound64(m.value(u"KJF"_s).toDouble()));
+         }},
+        {u"TJFReportForm-1"_s,
+         {1000, 520},
+         [](Session &s) { return pointsReport(s, PointsReport::GiftDetail); }},
+        {u"TJFReportForm-2"_s,
+         {1000, 520},
+         [](Session &s) { return pointsReport(s, PointsReport::CashDetail); }},
+        {u"TJFReportForm-3"_s,
+         {},
+         [](Session &s) { return pointsReport(s, PointsReport::GiftSummary); }},
+        {u"TJFReportForm-4"_s,
+         {},
+         [](Session &s) { return pointsReport(s, PointsReport::CashSummary); }},
         // maintenance
         {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
         {u"TICQCForm"_s, {}, cardInitForm},

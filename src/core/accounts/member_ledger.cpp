@@ -16,6 +16,7 @@ const QString kShortBalance = u"会员卡余额不足"_s;
 const QString kShortPoints = u"积分不足"_s;
 const QString kShortUses = u"会员卡余次不足"_s;
 const QString kShortItem = u"会员计次不足"_s;
+const QString kNoPointsRow = u"该兑换记录已不存在"_s;
 
 bool isKnownOperation(CardOperation op)
 {
@@ -266,6 +267,42 @@ Result<void> MemberLedger::writePointsLog(const PointsLogEntry &entry)
                 {DateTimeText::toDb(m_clock.now()), entry.pointsSpent, entry.giftId, entry.giftName,
                  entry.giftCount, entry.cashPaid.toDb(), entry.operatorName, entry.cardNo});
     return Result<void>::success();
+}
+
+Result<PointsLogEntry> MemberLedger::removePointsLog(qint64 id)
+{
+    requireTransaction();
+    const Record r = m_db.row(u"SELECT KH_CARDNO, DJF, LPID, LPNAME, LPCOU, FX, OPT_MAN "
+                              "FROM JF_LOG WHERE ID = ?"_s +
+                                  SqlDialect::forUpdate(m_db.engine()),
+                              {id});
+    if (r.isEmpty() || m_db.change(u"DELETE FROM JF_LOG WHERE ID = ?"_s, {id}) != 1)
+        return Result<PointsLogEntry>::refuse(kNoPointsRow);
+    PointsLogEntry entry;
+    entry.cardNo = r.value(u"KH_CARDNO"_s).toString();
+    // Points are whole numbers kept in a REAL column.
+    entry.pointsSpent = qRound64(r.value(u"DJF"_s).toDouble());
+    entry.giftId = r.value(u"LPID"_s).toLongLong();
+    entry.giftName = r.value(u"LPNAME"_s).toString();
+    entry.giftCount = r.value(u"LPCOU"_s).toInt();
+    entry.cashPaid = Money::fromDb(r.value(u"FX"_s));
+    entry.operatorName = r.value(u"OPT_MAN"_s).toString();
+    return Result<PointsLogEntry>::success(entry);
+}
+
+Result<void> MemberLedger::clearPoints(const QString &memberCode)
+{
+    requireTransaction();
+    if (memberCode.isEmpty() ||
+        m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE BM = ?"_s, {memberCode}) != 1)
+        return Result<void>::refuse(kNoMember);
+    return Result<void>::success();
+}
+
+qint64 MemberLedger::clearAllPoints()
+{
+    requireTransaction();
+    return m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE KJF IS NULL OR KJF <> 0"_s);
 }
 
 } // namespace velora

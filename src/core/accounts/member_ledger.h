@@ -66,6 +66,15 @@ public:
     Result<void> writeOtherShopDeposit(const CardLogEntry &entry, Money newBalance, qint64 points);
     // A JF_LOG row for the member holding entry.cardNo.
     Result<void> writePointsLog(const PointsLogEntry &entry);
+    // Takes a redemption back out of JF_LOG (the undo of a gift exchange):
+    // the row is deleted and returned as it was written. Refused with
+    // "该兑换记录已不存在" when there is no such row, e.g. another desk took
+    // it back first. Giving the points back is the caller's movePoints.
+    Result<PointsLogEntry> removePointsLog(qint64 id);
+    // KJF = 0 by hand ("清零"), for one member or for every member at once
+    // (returning how many held points). No log row is written for it.
+    Result<void> clearPoints(const QString &memberCode);
+    qint64 clearAllPoints();
 
 private:
     void requireTransaction() const;

@@ -8,6 +8,7 @@
 #include "ui/catalog/catalog_windows.h"
 #include "ui/dictionary/dictionary_windows.h"
 #include "ui/maintenance/maintenance_windows.h"
+#include "ui/points/points_windows.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/shell_state.h"
 #include "ui/shell/shell_windows.h"
@@ -61,6 +62,7 @@ void NodeDispatcher::registerWindows()
     RegisterCardWindows(*this, m_ctx);
     RegisterAccountWindows(*this, m_ctx);
     RegisterTreatmentWindows(*this, m_ctx);
+    RegisterPointsWindows(*this, m_ctx);
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)

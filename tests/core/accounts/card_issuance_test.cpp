@@ -817,7 +817,7 @@ TEST(CardIssuance, ACommitFoundBusyAfterTheCardWasWrittenIsNotRunAgain)
     s.putCard(earlier);
     const int customers = s.count(u"BASE_KH"_s);
     const test::FailingCommit busy(s.db, u"KHCARD_LOG"_s, u"could not serialize access"_s,
-                                   u"40001"_s);
+                                   u"INSERT"_s, u"40001"_s);
 
     const Result<MemberEditorOutcome> out =
         s.confirm(Mode::New, s.input(type, u"E5001"_s, yuan(u"100"), yuan(u"100")), &s.reader);

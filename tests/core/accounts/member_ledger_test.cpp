@@ -360,6 +360,22 @@ TEST(MemberLedger, CardLogRowsShowTheMemberAsItStands)
     EXPECT_EQ(gift.value(u"LPCOU"_s).toInt(), 1);
     EXPECT_EQ(gift.value(u"FX"_s).toDouble(), 0.0);
     EXPECT_EQ(gift.value(u"OPT_MAN"_s).toString(), u"管理员"_s);
+
+    // Taking the redemption back hands out the row as written, once.
+    const qint64 id = gift.value(u"ID"_s).toLongLong();
+    Result<PointsLogEntry> removed = Result<PointsLogEntry>::refuse({});
+    ASSERT_TRUE(s.commitIf([&] {
+        removed = l.removePointsLog(id);
+        return removed ? Result<void>::success() : Result<void>::refusedAs(removed);
+    }));
+    EXPECT_EQ(removed->cardNo, u"C001"_s);
+    EXPECT_EQ(removed->pointsSpent, 15);
+    EXPECT_EQ(removed->giftId, 3);
+    EXPECT_EQ(removed->giftName, u"护发素"_s);
+    EXPECT_EQ(removed->giftCount, 1);
+    EXPECT_EQ(s.count(u"JF_LOG"_s), 0);
+    EXPECT_EQ(s.commitIf([&] { return Result<void>::refusedAs(l.removePointsLog(id)); }).message,
+              u"该兑换记录已不存在"_s);
 }
 
 TEST(MemberLedger, EveryWriteNeedsTheCallersTransaction)
@@ -384,6 +400,9 @@ TEST(MemberLedger, EveryWriteNeedsTheCallersTransaction)
              p.cardNo = u"C001"_s;
              l.writePointsLog(p);
          }},
+        {"points log removal", [&] { l.removePointsLog(1); }},
+        {"points cleared", [&] { l.clearPoints(u"M1"_s); }},
+        {"every member's points cleared", [&] { l.clearAllPoints(); }},
     };
     for (const auto &[what, write] : writes)
         EXPECT_THROW(write(), DbError) << what;

@@ -70,6 +70,15 @@ void ExpectConsistentShop(Database &db)
                         "FROM XS_CPS c WHERE c.DNO = d.DNO)) > 0.01")},
         {"members with a negative balance",
          QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KYE < 0")},
+        {"members with negative points",
+         QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KJF < 0")},
+        {"points ledger rows of unknown cards",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM JF_LOG WHERE KH_CARDNO NOT IN (SELECT CARDNO FROM BASE_KH)")},
+        {"gift exchanges of unknown gifts",
+         QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU <> 0 AND LPID NOT IN "
+                        "(SELECT ID FROM BASE_LP)")},
+        {"gifts with negative stock", QStringLiteral("SELECT COUNT(*) FROM BASE_LP WHERE COU < 0")},
     };
     for (const Orphans &c : checks)
         EXPECT_EQ(count(db, c.sql), 0) << c.what;
@@ -87,6 +96,10 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_FW")), 5);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002'")), 0);
+    // Points: gifts taken (one given back), cash paid out.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 1")), 3);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 0")), 2);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT SUM(COU) FROM BASE_LP")), 55 - 3);
     ExpectConsistentShop(db);
 
     // The second account logs in with the documented password.
