@@ -114,6 +114,13 @@ public:
         }
         return editor;
     }
+    // A price reads as an amount ("80.00"), whatever the double holds.
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.typeId() == QMetaType::Double)
+            return MoneyOfWidget(value.toDouble()).toString();
+        return QStyledItemDelegate::displayText(value, locale);
+    }
 };
 
 } // namespace
@@ -171,7 +178,8 @@ QWidget *TVIPDepositForm::buildSearch()
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(label);
-    row->addWidget(m_cardNo, 1);
+    m_cardNo->setMinimumWidth(220);
+    row->addWidget(m_cardNo);
     row->addWidget(m_searchButton);
     row->addWidget(m_readButton);
     row->addStretch(1);
@@ -219,6 +227,7 @@ QWidget *TVIPDepositForm::buildPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(u"cardPages"_s);
+    m_pages->setAccessibleName(u"会员卡页"_s);
 
     auto *values = new QWidget(m_pages);
     m_balance = lineEdit(u"卡余额："_s, values);
