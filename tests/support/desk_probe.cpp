@@ -6,8 +6,8 @@
 //       takes and stores COUNT sales slip numbers, each in a transaction of
 //       its own as a slip save does, and prints each number on a line;
 //   desk_probe LOCATION deposits COUNT MEMBER CARD FEN
-//       deposits FEN fen COUNT times onto the member, each in a transaction
-//       of its own with its card log row, as the deposit window does;
+//       deposits FEN fen COUNT times onto the member through the deposit
+//       service, each a "保存" of the deposit window of its own;
 //   desk_probe LOCATION hold MEMBER FEN
 //       begins a sale paid FEN fen from the member's card, prints "ready DNO"
 //       half-way through it (slip, lines and payment written, no commit) and
@@ -17,12 +17,14 @@
 // database, prints "open" and waits for a line on its input, so that a test
 // can start its desks together. Exit code 0 when done, 1 when something
 // failed (the reason on stderr).
+#include "core/accounts/member_deposit.h"
 #include "core/accounts/member_ledger.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/db/database.h"
 #include "core/settings/doc_numbering.h"
 #include "support/desk_location.h"
+#include "support/scripted_interaction.h"
 
 #include <QCoreApplication>
 
@@ -90,19 +92,15 @@ int numbers(Database &db, int count)
 int deposits(Database &db, int count, const QString &member, const QString &card, Money amount)
 {
     const FixedClock clock(kNow);
-    MemberLedger ledger(db, clock);
-    CardLogEntry entry;
-    entry.operation = CardOperation::Deposit;
-    entry.cardNo = card;
-    entry.credited = amount;
-    entry.received = amount;
-    entry.operatorName = u"收银台"_s;
-    for (int i = 0; i < count; ++i) {
-        db.transact([&] {
-            orThrow(ledger.moveBalance(member, amount));
-            orThrow(ledger.writeCardLog(entry));
-        });
-    }
+    MemberDeposit deposit(db, clock);
+    test::ScriptedInteraction yes;
+    DepositInput in;
+    in.cardNo = card;
+    in.memberCode = member;
+    in.deposit = amount;
+    in.received = amount;
+    for (int i = 0; i < count; ++i)
+        orThrow(deposit.save(in, yes, u"收银台"_s));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/receipts/receipt_template_store.h"
 
+#include "core/accounts/member_deposit.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/interaction.h"
@@ -989,6 +990,63 @@ struct Builder
         return adjust.clear(codeOf(u"陈思远"));
     }
 
+    // The deposit window's work of the last days, stored as the window stores
+    // it: gold card top-ups (one received short of what was credited, as a
+    // promotion) and uses bought onto a counted card, with their sellers.
+    // Runs after the totals above are in place, since it moves them on.
+    Result<void> recentDeposits()
+    {
+        // The desk said Yes to "你确认实收金额是否为…".
+        class Confirming : public Interaction
+        {
+        public:
+            bool ask(const QString &) override { return true; }
+            void inform(const QString &) override {}
+            void warn(const QString &) override {}
+            void error(const QString &) override {}
+        } desk;
+        struct Row
+        {
+            int member;
+            int daysAgo, hour, minute;
+            qint64 deposit, received; // yuan
+            const char16_t *service;  // a counted item that gets uses, or null
+            qint64 uses;
+            const char16_t *seller;
+        };
+        const Row rows[] = {
+            {0, 3, 15, 10, 1000, 1000, nullptr, 0, u"陈浩"},
+            {3, 2, 11, 40, 0, 450, u"护理", 5, u"赵敏"},
+            {9, 1, 18, 20, 1000, 900, nullptr, 0, u"王芳"},
+            {2, 0, 9, 5, 300, 300, nullptr, 0, u"刘洋"},
+        };
+        for (const Row &r : rows) {
+            const Member &m = members.at(r.member);
+            FixedClock clock(QDateTime(now.date().addDays(-r.daysAgo), QTime(r.hour, r.minute)));
+            DepositInput in;
+            in.cardNo = m.cardNo;
+            in.memberCode = m.code;
+            in.deposit = Money::fromYuan(r.deposit);
+            in.received = Money::fromYuan(r.received);
+            in.sellers.at(0) = employeeCode.value(QString::fromUtf16(r.seller));
+            if (r.service) {
+                const QString item = serviceCode.value(QString::fromUtf16(r.service));
+                CountedItemChange c;
+                c.id = db.scalar(QStringLiteral("SELECT ID FROM BASE_KH_JC WHERE BM = ? AND "
+                                                "JCXM = ?"),
+                                 {m.code, item})
+                           .toLongLong();
+                c.item = item;
+                c.addUses = r.uses;
+                in.items.push_back(c);
+            }
+            const Result<DepositDone> done = MemberDeposit(db, clock).save(in, desk, kOperator());
+            if (!done)
+                return Result<void>::refuse(done.message);
+        }
+        return Result<void>::success();
+    }
+
     void phoneBook()
     {
         struct Row
@@ -1068,6 +1126,9 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
         if (!st.ok())
             return st;
         b.storeMemberTotals();
+        const Result<void> deposited = b.recentDeposits();
+        if (!deposited.ok())
+            return deposited;
         const Result<void> points = b.pointsHistory();
         if (!points.ok())
             return points;

@@ -3,6 +3,7 @@
 #include "devices/card_reader_factory.h"
 #include "ui/accounts/cut_item_form.h"
 #include "ui/accounts/seller_boxes.h"
+#include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
@@ -57,8 +58,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -263,6 +266,34 @@ std::unique_ptr<QWidget> pointsReport(Session &s, PointsReport mode)
     return form;
 }
 
+// The deposit window on a card holder of the kind `kind` (stored value
+// "1001", counted "1002"), with a seller and the amounts typed; a counted
+// card shows its items with uses being added.
+std::unique_ptr<QWidget> depositForm(Session &s, const QString &kind)
+{
+    auto form = std::make_unique<TVIPDepositForm>(s.ctx);
+    const QString cardNo =
+        s.ctx.db
+            .scalar(u"SELECT MIN(K.CARDNO) FROM BASE_KH K JOIN BASE_CARD C ON C.BM = K.HYCARD "
+                    "WHERE K.KST = '1' AND C.LB = ?"_s,
+                    {kind})
+            .toString();
+    form->searchCard(cardNo);
+    QComboBox *seller = form->sellerBoxes()->box(0);
+    seller->setCurrentIndex(qMin(1, seller->count() - 1));
+    auto *received = qobject_cast<QDoubleSpinBox *>(form->field(u"实收金额："_s));
+    auto *deposit = qobject_cast<QDoubleSpinBox *>(form->field(u"存款金额："_s));
+    if (kind == u"1002") {
+        received->setValue(300);
+        if (QTableWidgetItem *add = form->itemGrid()->item(0, TVIPDepositForm::AddColumn))
+            add->setData(Qt::EditRole, 5);
+    } else {
+        received->setValue(1000);
+        deposit->setValue(1000);
+    }
+    return form;
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -341,6 +372,9 @@ const QVector<Window> &Windows()
         {u"TVipInfoAddForm"_s, {}, newMemberForm},
         {u"TVipInfoAddForm-edit"_s, {}, editMemberForm},
         {u"TVipInfoAddForm-issue"_s, {}, issueToCustomerForm},
+        {u"TVIPDepositForm"_s, {}, withContext<TVIPDepositForm>},
+        {u"TVIPDepositForm-member"_s, {}, [](Session &s) { return depositForm(s, u"1001"_s); }},
+        {u"TVIPDepositForm-counted"_s, {}, [](Session &s) { return depositForm(s, u"1002"_s); }},
         // staff
         {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
         {u"TEmployeeInfoForm"_s,

@@ -1,5 +1,6 @@
 #include "core/accounts/card_issuance.h"
 
+#include "core/accounts/card_receipt.h"
 #include "core/accounts/member_ledger.h"
 #include "core/accounts/member_photo.h"
 #include "core/base/clock.h"
@@ -7,7 +8,6 @@
 #include "core/cards/chip_card_reader.h"
 #include "core/db/transact_result.h"
 #include "core/dictionary/dictionary.h"
-#include "core/receipts/receipt_fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -262,23 +262,9 @@ Result<IssuedCard> CardIssuance::storeIssue(MemberService::EditorMode mode,
 
 Result<ReceiptJob> CardIssuance::openingReceipt(const IssuedCard &card) const
 {
-    ReceiptJob job{u"HYKK"_s, {}, ReceiptPageChoice{true, false}};
-    try {
-        AddShopVariables(m_db, job.data);
-    } catch (const DbError &e) {
-        return Result<ReceiptJob>::refuse(e.message());
-    }
-    ReceiptData &d = job.data;
-    d.set(u"D_TITLE"_s, u"会员卡开卡单"_s);
-    d.set(u"D_DATE"_s, m_clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-    d.set(u"CARDNO"_s, card.cardNo);
-    d.set(u"D_KNAME"_s, card.memberName);
-    d.set(u"D_KTYPE"_s, card.cardTypeName);
-    d.set(u"D_KYE"_s, card.balance.toString());
-    d.set(u"D_KJF"_s, QString::number(card.points));
-    d.set(u"D_KYC"_s, QString::number(card.uses));
-    d.set(u"D_CM"_s, card.credited.toString());
-    return Result<ReceiptJob>::success(job);
+    return CardReceipt(m_db, m_clock,
+                       {u"会员卡开卡单"_s, card.cardNo, card.memberName, card.cardTypeName,
+                        card.balance, card.points, card.uses, card.credited});
 }
 
 } // namespace velora

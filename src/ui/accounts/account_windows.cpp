@@ -1,6 +1,7 @@
 #include "ui/accounts/account_windows.h"
 
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
 #include "ui/shell/node_dispatcher.h"
 
@@ -25,6 +26,17 @@ void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx)
     });
     dispatcher.setOpener(u"N2_3"_s, [&ctx](QWidget *parent) {
         OpenMemberEditor(ctx, parent, MemberService::EditorMode::New, 0);
+    });
+    // "存款" of the member list opens on the member chosen there when that
+    // one holds a card in use; from the menu the window starts empty.
+    dispatcher.setOpener(u"N2_4"_s, [&ctx](QWidget *parent) {
+        TVIPDepositForm form(ctx, parent);
+        if (auto *list = qobject_cast<TCutItemForm *>(parent)) {
+            const Record row = list->currentRow();
+            if (row.value(u"KST"_s).toString() == Member::CardInUse)
+                form.searchCard(row.value(u"CARDNO"_s).toString());
+        }
+        form.exec();
     });
 }
 

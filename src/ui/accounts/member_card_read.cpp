@@ -16,8 +16,11 @@ QString NoCardReaderText()
     return u"未设置IC卡读写器，请先在IC卡参数设置中选择读写器"_s;
 }
 
-std::optional<Member> ReadMemberCard(UiContext &ctx, QWidget *parent)
+std::optional<Member> ReadMemberCard(UiContext &ctx, QWidget *parent,
+                                     std::optional<CardReading> *otherShopCard)
 {
+    if (otherShopCard)
+        otherShopCard->reset();
     if (!ctx.cardReader || !ctx.cardReader->hasChipReader()) {
         MessageBox::info(parent, NoCardReaderText());
         return std::nullopt;
@@ -31,6 +34,10 @@ std::optional<Member> ReadMemberCard(UiContext &ctx, QWidget *parent)
     CardCheck check(ctx.db, ctx.clock);
     const CardReading card{read.cardNo, read.balance, read.points};
     const Result<CardCheck::Comparison> compared = check.compare(card);
+    if (!compared && otherShopCard && !card.cardNo.trimmed().isEmpty()) {
+        *otherShopCard = CardReading{card.cardNo.trimmed(), card.balance, card.points};
+        return std::nullopt;
+    }
     if (!compared) {
         MessageBox::refusal(parent, compared);
         return std::nullopt;

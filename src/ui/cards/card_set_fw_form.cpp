@@ -42,7 +42,17 @@ QTableWidgetItem *flagCell(const QVariant &flag)
 } // namespace
 
 TCardSetFWForm::TCardSetFWForm(UiContext &ctx, const QString &cardCode, QWidget *parent)
-    : TBaseForm(parent), m_service(ctx.db), m_cardCode(cardCode)
+    : TCardSetFWForm(
+          ctx,
+          [&db = ctx.db, cardCode](const QStringList &codes) {
+              return CardTypeService(db).addCountedItems(cardCode, codes);
+          },
+          parent)
+{
+}
+
+TCardSetFWForm::TCardSetFWForm(UiContext &ctx, Store store, QWidget *parent)
+    : TBaseForm(parent), m_service(ctx.db), m_store(std::move(store))
 {
     setWindowTitle(u"服务项目选择"_s);
     setObjectName(u"TCardSetFWForm"_s);
@@ -162,7 +172,7 @@ void TCardSetFWForm::confirm()
     QStringList codes;
     for (int r : rows)
         codes << m_grid->item(r, 0)->data(CodeRole).toString();
-    const Result<int> added = m_service.addCountedItems(m_cardCode, codes);
+    const Result<int> added = m_store(codes);
     if (!added) {
         MessageBox::error(this, added.message);
         return;

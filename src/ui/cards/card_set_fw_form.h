@@ -3,6 +3,10 @@
 #include "core/cards/card_type_service.h"
 #include "ui/widgets/base_form.h"
 
+#include <QStringList>
+
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QLineEdit;
 class QTableWidget;
@@ -14,15 +18,21 @@ namespace velora {
 
 struct UiContext;
 
-// "服务项目选择": picks the services that become counted items of one card
-// type. "确认" (or a double click) adds the selected services the type does
-// not have yet and closes.
+// "服务项目选择": picks services (category tree, pinyin filter, several rows
+// at once) that become counted items, of a card type or of a member. "确认"
+// (or a double click) hands the selected services to the owner's store, which
+// adds those not there yet, and closes.
 class TCardSetFWForm : public TBaseForm
 {
     Q_OBJECT
 
 public:
+    // Stores the chosen service codes; how many were added, or why none.
+    using Store = std::function<Result<int>(const QStringList &serviceCodes)>;
+
+    // Counted items of the card type `cardCode`.
     TCardSetFWForm(UiContext &ctx, const QString &cardCode, QWidget *parent = nullptr);
+    TCardSetFWForm(UiContext &ctx, Store store, QWidget *parent = nullptr);
 
     // How many counted items "确认" added.
     int addedCount() const { return m_added; }
@@ -38,7 +48,7 @@ private:
     void nodeClicked(QTreeWidgetItem *item);
 
     CardTypeService m_service;
-    QString m_cardCode;
+    Store m_store;
     int m_added = 0;
     QTreeWidget *m_tree = nullptr;
     QTableWidget *m_grid = nullptr;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,11 +100,12 @@ bool isButton(const QWidget *w)
     return qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w);
 }
 
-// Where Enter leads: inputs, not buttons, and not the lists, whose Enter is
-// their own.
+// Where Enter leads: inputs, not buttons, not the lists, whose Enter is
+// their own, and not the tabs of a set of pages, which are no entry.
 bool isField(const QWidget *w)
 {
-    return !isButton(w) && !qobject_cast<const QAbstractItemView *>(w);
+    return !isButton(w) && !qobject_cast<const QAbstractItemView *>(w) &&
+           !qobject_cast<const QTabBar *>(w);
 }
 
 struct ScreenStop

@@ -193,13 +193,15 @@ TEST(SeveralDesks, TwoDesksSavingSlipsTogetherNeverShareANumber)
     EXPECT_EQ(stored.value(u"D"_s).toInt(), 2 * kEach);
 }
 
-// Deposits of two desks onto one member all land, to the fen, and each card
-// log row shows the balance its own deposit left.
+// Deposits of two desks onto one member all land, to the fen, with their
+// points, and each card log row shows the balance its own deposit left.
 TEST(SeveralDesks, TwoDesksDepositingOntoOneMemberBothLand)
 {
     test::TempShop shop;
     Database &db = shop.db();
     addMember(db, u"M1"_s, u"C001"_s, yuan(u"100"));
+    // A point for every whole yuan received: 12.37 earns 12, 0.10 none.
+    db.exec(u"INSERT INTO BASE_CARD (BM, NAME, LB, CKJF) VALUES ('H1', '金卡', '1001', 1)"_s);
     constexpr int kEach = 300;
     Desks desks = startTogether(
         shop, {{u"deposits"_s, QString::number(kEach), u"M1"_s, u"C001"_s, u"10"_s},     // 0.10
@@ -209,6 +211,7 @@ TEST(SeveralDesks, TwoDesksDepositingOntoOneMemberBothLand)
 
     // 100 + 300 x 0.10 + 300 x 12.37
     EXPECT_EQ(balanceOf(db, u"M1"_s), yuan(u"3841.00"));
+    EXPECT_EQ(db.scalar(u"SELECT KJF FROM BASE_KH WHERE BM = 'M1'"_s).toLongLong(), kEach * 12);
 
     int rows = 0;
     int small = 0;

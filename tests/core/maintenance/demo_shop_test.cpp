@@ -1,3 +1,4 @@
+#include "core/accounts/ledger_check.h"
 #include "core/base/date_time.h"
 #include "core/db/database.h"
 #include "core/settings/doc_numbering.h"
@@ -101,6 +102,15 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 0")), 2);
     EXPECT_EQ(count(db, QStringLiteral("SELECT SUM(COU) FROM BASE_LP")), 55 - 3);
     ExpectConsistentShop(db);
+
+    // Every member's balance and uses follow from the card log and the slips,
+    // the deposits of the last days included.
+    for (const LedgerCheck &c : FindLedgerDisagreements(db))
+        ADD_FAILURE() << c.cardNo.toStdString() << " holds " << c.balance.toString().toStdString()
+                      << " / " << c.uses << " uses";
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 4 AND "
+                                       "MDATE >= '2026-12-08' AND SALE_MAN <> ''")),
+              4);
 
     // The second account logs in with the documented password.
     LoginService login(db);
