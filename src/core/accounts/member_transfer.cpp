@@ -47,17 +47,26 @@ Result<CardHolder> MemberTransfer::find(Side side, const QString &cardNo) const
     }
 }
 
-Result<void> MemberTransfer::transfer(const QString &payingCardNo, const QString &receivingCardNo,
-                                      Money amount, const QString &operatorName)
+Result<void> MemberTransfer::checkInput(const QString &payingCardNo,
+                                        const QString &receivingCardNo, Money amount) const
 {
     if (m_reader && m_reader->hasChipReader())
         return Result<void>::refuse(chipReaderText());
-    const QString paying = payingCardNo.trimmed();
-    const QString receiving = receivingCardNo.trimmed();
-    if (paying == receiving)
+    if (payingCardNo.trimmed() == receivingCardNo.trimmed())
         return Result<void>::refuse(u"会员卡不能给自己转账"_s, u"receivingCardNo"_s);
     if (amount.isNegative() || amount.isZero())
         return Result<void>::refuse(u"转款金额必须大于0"_s, u"amount"_s);
+    return Result<void>::success();
+}
+
+Result<void> MemberTransfer::transfer(const QString &payingCardNo, const QString &receivingCardNo,
+                                      Money amount, const QString &operatorName)
+{
+    const Result<void> input = checkInput(payingCardNo, receivingCardNo, amount);
+    if (!input)
+        return input;
+    const QString paying = payingCardNo.trimmed();
+    const QString receiving = receivingCardNo.trimmed();
 
     return RunOperation<void>(m_db, [&]() -> Result<void> {
         // Both rows held until commit, always in the same order, so that two

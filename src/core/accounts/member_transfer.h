@@ -39,10 +39,15 @@ public:
     // card may be any kind but a counted card ("计次卡不能转账").
     Result<CardHolder> find(Side side, const QString &cardNo) const;
 
-    // "转账". Checks in order: a chip card reader, the same card on both
-    // sides ("会员卡不能给自己转账"), an amount of zero or less, then inside
-    // the transaction both searches again and an amount above the paying
-    // card's balance. Success says "转账成功".
+    // The checks of "转账" that need no database, in order: a chip card
+    // reader, the same card on both sides ("会员卡不能给自己转账"), an amount
+    // of zero or less. The window runs them before it asks for the card's
+    // password.
+    Result<void> checkInput(const QString &payingCardNo, const QString &receivingCardNo,
+                            Money amount) const;
+
+    // "转账": checkInput(), then inside the transaction both searches again
+    // and an amount above the paying card's balance. Success says "转账成功".
     Result<void> transfer(const QString &payingCardNo, const QString &receivingCardNo, Money amount,
                           const QString &operatorName);
 
