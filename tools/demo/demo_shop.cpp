@@ -954,7 +954,8 @@ struct Builder
         for (const auto &step : steps) {
             const Result<void> done = step();
             if (!done)
-                return Result<void>::refuse(QStringLiteral("演示数据写入失败：%1").arg(done.message));
+                return Result<void>::refuse(
+                    QStringLiteral("演示数据写入失败：%1").arg(done.message));
         }
         members[10].cardNo = replacement;
         return Result<void>::success();

@@ -47,8 +47,8 @@ Result<CardHolder> MemberTransfer::find(Side side, const QString &cardNo) const
     }
 }
 
-Result<void> MemberTransfer::checkInput(const QString &payingCardNo,
-                                        const QString &receivingCardNo, Money amount) const
+Result<void> MemberTransfer::checkInput(const QString &payingCardNo, const QString &receivingCardNo,
+                                        Money amount) const
 {
     if (m_reader && m_reader->hasChipReader())
         return Result<void>::refuse(chipReaderText());

@@ -121,8 +121,7 @@ TVIPOtherFeatureForm::TVIPOtherFeatureForm(UiContext &ctx, CardUse use, const QS
         buttons->addWidget(quit);
         contentLayout()->addLayout(buttons);
     } else {
-        contentLayout()->addLayout(
-            makeConfirmButtons([this] { confirm(); }, info.confirmCaption));
+        contentLayout()->addLayout(makeConfirmButtons([this] { confirm(); }, info.confirmCaption));
         m_confirm = confirmButton();
         m_confirm->setEnabled(false);
     }
@@ -328,8 +327,8 @@ void TVIPOtherFeatureForm::readCard()
 
 void TVIPOtherFeatureForm::focusAfterSearch()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_oldPassword, m_newCardNo, m_start,
-                                                        m_newType}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_oldPassword, m_newCardNo, m_start, m_newType}) {
         if (w) {
             w->setFocus();
             return;

@@ -101,8 +101,8 @@ TEST(DemoShop, BuildsAConsistentSalon)
         int code;
         int rows;
     };
-    for (const Logged &l : {Logged{8, 2}, Logged{9, 2}, Logged{2, 1}, Logged{7, 1}, Logged{11, 1},
-                            Logged{10, 1}})
+    for (const Logged &l :
+         {Logged{8, 2}, Logged{9, 2}, Logged{2, 1}, Logged{7, 1}, Logged{11, 1}, Logged{10, 1}})
         EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = %1 AND "
                                            "MDATE >= '2026-12-07'")
                                 .arg(l.code)),
