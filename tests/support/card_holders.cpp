@@ -23,32 +23,33 @@ void AddCardTypes(Database &db)
             "('H5', '旧卡', '1001', 3, 100, 0, 1, 1, 0, 0, 999999, 0)"_s);
 }
 
-void AddCardHolder(Database &db, const Clock &clock, const HolderSpec &spec)
+void AddCardHolder(Database &db, const Clock &clock, const NewCardHolder &holder)
 {
-    const QVariant months = db.scalar(u"SELECT VM FROM BASE_CARD WHERE BM = ?"_s, {spec.cardType});
-    const QString password = CardPassword::toStore(spec.password);
+    const QVariant months =
+        db.scalar(u"SELECT VM FROM BASE_CARD WHERE BM = ?"_s, {holder.cardType});
+    const QString password = CardPassword::toStore(holder.password);
     db.insert(u"INSERT INTO BASE_KH (BM, NAME, TEL, SEX, IDCARD, MDATE, CARDNO, CARDPWD, HYCARD, "
               "KST, KYE, KYC, KJF, KKDATE, VM, XFSUM, OPT_MAN, MOD_MAN) "
               "VALUES (?, ?, '13900139000', '1002', '330100199001011234', '2026-01-02 10:00:00', "
               "?, ?, ?, ?, 0, 0, 0, '2026-01-02 10:00:00', ?, 0, '店长', '店长')"_s,
-              {spec.code, spec.name, spec.cardNo,
-               password.isEmpty() ? QVariant() : QVariant(password), spec.cardType, spec.status,
+              {holder.code, holder.name, holder.cardNo,
+               password.isEmpty() ? QVariant() : QVariant(password), holder.cardType, holder.status,
                months.isValid() ? months.toString() : u"0"_s});
     Transaction tx(db);
     MemberLedger ledger(db, clock);
     qint64 uses = 0;
-    for (const auto &[service, left] : spec.items) {
-        ASSERT_TRUE(ledger.moveItemUses(spec.code, service, left, Money::fromYuan(30)).ok());
+    for (const auto &[service, left] : holder.items) {
+        ASSERT_TRUE(ledger.moveItemUses(holder.code, service, left, Money::fromYuan(30)).ok());
         uses += left;
     }
-    ASSERT_TRUE(ledger.moveBalance(spec.code, spec.balance).ok());
-    ASSERT_TRUE(ledger.movePoints(spec.code, spec.points).ok());
-    ASSERT_TRUE(ledger.moveUses(spec.code, uses).ok());
+    ASSERT_TRUE(ledger.moveBalance(holder.code, holder.balance).ok());
+    ASSERT_TRUE(ledger.movePoints(holder.code, holder.points).ok());
+    ASSERT_TRUE(ledger.moveUses(holder.code, uses).ok());
     CardLogEntry issue;
     issue.operation = CardOperation::Issue;
-    issue.cardNo = spec.cardNo;
-    issue.credited = spec.balance;
-    issue.received = spec.balance;
+    issue.cardNo = holder.cardNo;
+    issue.credited = holder.balance;
+    issue.received = holder.balance;
     issue.operatorName = u"店长"_s;
     ASSERT_TRUE(ledger.writeCardLog(issue).ok());
     tx.commit();

@@ -20,11 +20,12 @@ namespace velora::test {
 // and the services F1 洗发 and F2 护理.
 void AddCardTypes(Database &db);
 
-struct HolderSpec
+struct NewCardHolder
 {
-    HolderSpec(QString code, QString cardNo, QString name, QString cardType = QStringLiteral("H1"),
-               Money balance = {}, qint64 points = 0, QString status = QStringLiteral("1"),
-               QString password = {}, QList<std::pair<QString, int>> items = {})
+    NewCardHolder(QString code, QString cardNo, QString name,
+                  QString cardType = QStringLiteral("H1"), Money balance = {}, qint64 points = 0,
+                  QString status = QStringLiteral("1"), QString password = {},
+                  QList<std::pair<QString, int>> items = {})
         : code(std::move(code)), cardNo(std::move(cardNo)), name(std::move(name)),
           cardType(std::move(cardType)), balance(balance), points(points),
           status(std::move(status)), password(std::move(password)), items(std::move(items))
@@ -44,6 +45,6 @@ struct HolderSpec
 // A member whose card was issued on 2 January 2026 as the program issues one:
 // the opening balance, points and uses moved through the ledger with the
 // card log row of the issue, so that the member ledger check follows it.
-void AddCardHolder(Database &db, const Clock &clock, const HolderSpec &spec);
+void AddCardHolder(Database &db, const Clock &clock, const NewCardHolder &holder);
 
 } // namespace velora::test
