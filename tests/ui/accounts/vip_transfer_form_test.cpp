@@ -234,7 +234,8 @@ TEST(TVIPTransferForm, OpensFromTheMemberListOnTheMemberChosen)
             opened = true;
             EXPECT_EQ(form->cardNoEdit(Side::Paying)->text(), u"B"_s);
             EXPECT_EQ(form->shown(Side::Paying, u"会员姓名："_s)->text(), u"周敏"_s);
-            EXPECT_TRUE(form->cardNoEdit(Side::Receiving)->hasFocus());
+            // Where the focus goes once the window is active.
+            EXPECT_EQ(form->focusWidget(), form->cardNoEdit(Side::Receiving));
             typeAndEnter(form->cardNoEdit(Side::Receiving), u"A"_s);
             form->amountBox()->setValue(20);
             // B has no password: nothing is asked.
