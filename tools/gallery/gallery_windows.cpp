@@ -288,121 +288,118 @@ QVector<Window> cardOperationWindows()
 
 const QVector<Window> &Windows()
 {
-    static const QVector<Window> windows =
-        QVector<Window>{
-            // shell
-            {u"TMainForm"_s, {1280, 800}, mainForm},
-            {u"TLoginForm"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TLoginForm>(s.ctx, s.state.loginHeading());
-             }},
-            {u"TLockForm"_s, {1024, 640}, withContext<TLockForm>},
-            {u"TSysExitForm"_s,
-             {},
-             [](Session &) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TSysExitForm>();
-             }},
-            {u"TChangeLoginPwdForm"_s, {}, withContext<TChangeLoginPwdForm>},
-            {u"TSysUserManagerForm"_s, {}, withContext<TSysUserManagerForm>},
-            {u"TSysUerManagerInfoForm"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 // The demo cashier, to show a tree with some grants.
-                 const qint64 id = s.ctx.db
-                                       .scalar(u"SELECT ID FROM BASE_USER WHERE NAME <> 'admin' "
-                                               "ORDER BY ID LIMIT 1"_s)
-                                       .toLongLong();
-                 return std::make_unique<TSysUerManagerInfoForm>(s.ctx, id);
-             }},
-            {u"TAdminPwdCheckForm"_s, {}, withContext<TAdminPwdCheckForm>},
-            // catalog
-            {u"TServiceItemSetForm"_s, {}, withContext<TServiceItemSetForm>},
-            {u"TServiceItemAddForm"_s, {}, withContext<TServiceItemAddForm>},
-            {u"TServiceProjectSetForm"_s, {}, withContext<TServiceProjectSetForm>},
-            {u"TProductSetForm"_s, {}, withContext<TProductSetForm>},
-            {u"TProductIAddForm"_s, {}, withContext<TProductIAddForm>},
-            {u"TProductInfoSetForm"_s, {}, withContext<TProductInfoSetForm>},
-            {u"TProviderInfoListForm"_s, {}, withContext<TProviderInfoListForm>},
-            {u"TProviderInfoForm"_s, {}, withContext<TProviderInfoForm>},
-            {u"TShopInfoSetForm"_s, {}, withContext<TShopInfoSetForm>},
-            {u"TTelForm"_s, {}, withContext<TTelForm>},
-            {u"AboutBox"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<AboutBox>(s.state);
-             }},
-            // cards
-            {u"TCardTypeSetForm"_s, {1000, 640}, withContext<TCardTypeSetForm>},
-            {u"TCardSetFWForm"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TCardSetFWForm>(s.ctx, u"H1"_s);
-             }},
-            // members
-            {u"TCutItemForm"_s,
-             {1120, 640},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 // With its search bar open, to show that too.
-                 auto form = std::make_unique<TCutItemForm>(s.ctx);
-                 form->toggleSearchBar();
-                 return form;
-             }},
-            {u"TFindVIPInfoForm"_s, {}, withContext<TFindVIPInfoForm>},
-            {u"TKHPwdCheckForm"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TKHPwdCheckForm>(s.ctx, QString());
-             }},
-            // member records
-            {u"TDataManagementForm_perm"_s,
-             {1120, 720},
-             [](Session &s) { return treatmentForm(s, TreatmentKind::Perm); }},
-            {u"TDataManagementForm_dye"_s,
-             {1120, 720},
-             [](Session &s) { return treatmentForm(s, TreatmentKind::Dye); }},
-            // accounts: the member editor in its three modes
-            {u"TVipInfoAddForm"_s, {}, newMemberForm},
-            {u"TVipInfoAddForm-edit"_s, {}, editMemberForm},
-            {u"TVipInfoAddForm-issue"_s, {}, issueToCustomerForm},
-            // staff
-            {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
-            {u"TEmployeeInfoForm"_s,
-             {},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TEmployeeInfoForm>(s.ctx, true);
-             }},
-            {u"TDeptInfoSetForm"_s, {}, withContext<TDeptInfoSetForm>},
-            // data
-            {u"TDataDictionaryForm"_s, {640, 460}, withContext<TDataDictionaryForm>},
-            // finance
-            {u"TSyReportForm"_s,
-             {1000, 520},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 auto form =
-                     std::make_unique<TSyReportForm>(s.ctx, TSyReportForm::Mode::DailySummary);
-                 // The last week of the demo shop's slips.
-                 const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
-                 if (!dates.isEmpty())
-                     dates.first()->setDate(dates.first()->date().addDays(-7));
-                 form->runReport();
-                 return form;
-             }},
-            // maintenance
-            {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
-            {u"TICQCForm"_s, {}, cardInitForm},
-            // sms
-            {u"TSmsAccountSetForm"_s, {}, smsAccountForm},
-            // receipts
-            {u"TReceiptPreviewForm"_s, {520, 760}, receiptPreview},
-            {u"TReceiptDesignerForm"_s,
-             {1100, 760},
-             [](Session &s) -> std::unique_ptr<QWidget> {
-                 return std::make_unique<TReceiptDesignerForm>(s.ctx, u"sypt"_s);
-             }},
-        } +
-        cardOperationWindows();
-    return windows;
+    static const QVector<Window> windows = {
+        // shell
+        {u"TMainForm"_s, {1280, 800}, mainForm},
+        {u"TLoginForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TLoginForm>(s.ctx, s.state.loginHeading());
+         }},
+        {u"TLockForm"_s, {1024, 640}, withContext<TLockForm>},
+        {u"TSysExitForm"_s,
+         {},
+         [](Session &) -> std::unique_ptr<QWidget> { return std::make_unique<TSysExitForm>(); }},
+        {u"TChangeLoginPwdForm"_s, {}, withContext<TChangeLoginPwdForm>},
+        {u"TSysUserManagerForm"_s, {}, withContext<TSysUserManagerForm>},
+        {u"TSysUerManagerInfoForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             // The demo cashier, to show a tree with some grants.
+             const qint64 id = s.ctx.db
+                                   .scalar(u"SELECT ID FROM BASE_USER WHERE NAME <> 'admin' "
+                                           "ORDER BY ID LIMIT 1"_s)
+                                   .toLongLong();
+             return std::make_unique<TSysUerManagerInfoForm>(s.ctx, id);
+         }},
+        {u"TAdminPwdCheckForm"_s, {}, withContext<TAdminPwdCheckForm>},
+        // catalog
+        {u"TServiceItemSetForm"_s, {}, withContext<TServiceItemSetForm>},
+        {u"TServiceItemAddForm"_s, {}, withContext<TServiceItemAddForm>},
+        {u"TServiceProjectSetForm"_s, {}, withContext<TServiceProjectSetForm>},
+        {u"TProductSetForm"_s, {}, withContext<TProductSetForm>},
+        {u"TProductIAddForm"_s, {}, withContext<TProductIAddForm>},
+        {u"TProductInfoSetForm"_s, {}, withContext<TProductInfoSetForm>},
+        {u"TProviderInfoListForm"_s, {}, withContext<TProviderInfoListForm>},
+        {u"TProviderInfoForm"_s, {}, withContext<TProviderInfoForm>},
+        {u"TShopInfoSetForm"_s, {}, withContext<TShopInfoSetForm>},
+        {u"TTelForm"_s, {}, withContext<TTelForm>},
+        {u"AboutBox"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<AboutBox>(s.state);
+         }},
+        // cards
+        {u"TCardTypeSetForm"_s, {1000, 640}, withContext<TCardTypeSetForm>},
+        {u"TCardSetFWForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TCardSetFWForm>(s.ctx, u"H1"_s);
+         }},
+        // members
+        {u"TCutItemForm"_s,
+         {1120, 640},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             // With its search bar open, to show that too.
+             auto form = std::make_unique<TCutItemForm>(s.ctx);
+             form->toggleSearchBar();
+             return form;
+         }},
+        {u"TFindVIPInfoForm"_s, {}, withContext<TFindVIPInfoForm>},
+        {u"TKHPwdCheckForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TKHPwdCheckForm>(s.ctx, QString());
+         }},
+        // member records
+        {u"TDataManagementForm_perm"_s,
+         {1120, 720},
+         [](Session &s) { return treatmentForm(s, TreatmentKind::Perm); }},
+        {u"TDataManagementForm_dye"_s,
+         {1120, 720},
+         [](Session &s) { return treatmentForm(s, TreatmentKind::Dye); }},
+        // accounts: the member editor in its three modes
+        {u"TVipInfoAddForm"_s, {}, newMemberForm},
+        {u"TVipInfoAddForm-edit"_s, {}, editMemberForm},
+        {u"TVipInfoAddForm-issue"_s, {}, issueToCustomerForm},
+        // staff
+        {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
+        {u"TEmployeeInfoForm"_s,
+         {},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TEmployeeInfoForm>(s.ctx, true);
+         }},
+        {u"TDeptInfoSetForm"_s, {}, withContext<TDeptInfoSetForm>},
+        // data
+        {u"TDataDictionaryForm"_s, {640, 460}, withContext<TDataDictionaryForm>},
+        // finance
+        {u"TSyReportForm"_s,
+         {1000, 520},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             auto form = std::make_unique<TSyReportForm>(s.ctx, TSyReportForm::Mode::DailySummary);
+             // The last week of the demo shop's slips.
+             const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
+             if (!dates.isEmpty())
+                 dates.first()->setDate(dates.first()->date().addDays(-7));
+             form->runReport();
+             return form;
+         }},
+        // maintenance
+        {u"TSysBackUpForm"_s, {}, withContext<TSysBackUpForm>},
+        {u"TICQCForm"_s, {}, cardInitForm},
+        // sms
+        {u"TSmsAccountSetForm"_s, {}, smsAccountForm},
+        // receipts
+        {u"TReceiptPreviewForm"_s, {520, 760}, receiptPreview},
+        {u"TReceiptDesignerForm"_s,
+         {1100, 760},
+         [](Session &s) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TReceiptDesignerForm>(s.ctx, u"sypt"_s);
+         }},
+    };
+    // The card operations after the windows above, one picture per use.
+    static const QVector<Window> all = windows + cardOperationWindows();
+    return all;
 }
 
 } // namespace velora::gallery
