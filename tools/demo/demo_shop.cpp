@@ -4,7 +4,9 @@
 
 #include "core/receipts/receipt_template_store.h"
 
+#include "core/accounts/card_operations.h"
 #include "core/accounts/member_deposit.h"
+#include "core/accounts/member_transfer.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/interaction.h"
@@ -883,8 +885,94 @@ struct Builder
                 {m.balance.toDb(), m.points, usesLeft, m.spent.toDb(),
                  m.lastVisit.isEmpty() ? QVariant() : QVariant(m.lastVisit), m.id});
         }
-        // One card reported lost, so the card states show more than one value.
-        db.change(QStringLiteral("UPDATE BASE_KH SET KST = '2' WHERE ID = ?"), {members.at(10).id});
+    }
+
+    // No reader is asked anything while the demo history is made.
+    struct Unattended : Interaction
+    {
+        bool ask(const QString &) override { return false; }
+        void inform(const QString &) override {}
+        void warn(const QString &) override {}
+        void error(const QString &) override {}
+    };
+
+    // The card history of the last few days, made by the card operations and
+    // transfers of the front desk, each at its own time and after every card
+    // event above (the log reads in time order by ID).
+    Result<void> cardHistory()
+    {
+        FixedClock clock(now);
+        CardOperations ops(db, clock);
+        MemberTransfer transfers(db, clock);
+        Unattended ui;
+        const auto at = [&](int days, int hour, int minute) {
+            clock.set(QDateTime(now.date().addDays(-days), QTime(hour, minute)));
+        };
+        const auto card = [this](int member) { return members.at(member).cardNo; };
+        // Runs one operation on the member found for its use.
+        const auto on = [&](CardUse use, const QString &cardNo,
+                            const std::function<Result<void>(const CardHolder &)> &run) {
+            const Result<CardHolder> found = ops.find(use, cardNo);
+            return found ? run(*found) : Result<void>::refusedAs(found);
+        };
+        const QString replacement = QStringLiteral("88000111");
+        const std::function<Result<void>()> steps[] = {
+            // 周小琳 moves money onto her daughter's card.
+            [&] {
+                at(4, 10, 20);
+                return transfers.transfer(card(6), card(9), Money::fromYuan(300), kOperator());
+            },
+            // 陈思远 loses his card, gets a new one the next day and has it
+            // put back into use.
+            [&] {
+                at(4, 16, 40);
+                return on(CardUse::LossReport, card(10),
+                          [&](const CardHolder &h) { return ops.reportLoss(h, kOperator()); });
+            },
+            [&] {
+                at(3, 11, 5);
+                return on(CardUse::Replacement, card(10), [&](const CardHolder &h) {
+                    return ops.replaceCard(h, replacement, ui, kOperator());
+                });
+            },
+            [&] {
+                at(3, 11, 10);
+                return on(CardUse::Activation, replacement,
+                          [&](const CardHolder &h) { return ops.activate(h, kOperator()); });
+            },
+            // 李娜's card is reported lost and stays so.
+            [&] {
+                at(2, 15, 30);
+                return on(CardUse::LossReport, card(1),
+                          [&](const CardHolder &h) { return ops.reportLoss(h, kOperator()); });
+            },
+            // 张晓雯 renews for a year from today two days ago.
+            [&] {
+                at(2, 17, 30);
+                return on(CardUse::Renewal, card(0), [&](const CardHolder &h) {
+                    return ops.renew(h, now.date().addDays(-2), 12, kOperator());
+                });
+            },
+            [&] {
+                at(1, 14, 0);
+                return transfers.transfer(card(0), card(8), Money::fromYuan(150), kOperator());
+            },
+            // 孙伟 moves up from the silver card to the gold one.
+            [&] {
+                at(1, 18, 0);
+                return on(CardUse::TypeChange, card(5), [&](const CardHolder &h) {
+                    return ops.changeType(h, cardCode.value(QStringLiteral("金卡")), kOperator());
+                });
+            },
+        };
+        for (const auto &step : steps) {
+            const Result<void> done = step();
+            if (!done)
+                return Result<void>::refuse(
+                    QStringLiteral("演示数据写入失败：%1").arg(done.message));
+        }
+        members[10].cardNo = replacement;
+        return Result<void>::success();
     }
 
     // ---- points -------------------------------------------------------------
@@ -1132,6 +1220,8 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
         const Result<void> points = b.pointsHistory();
         if (!points.ok())
             return points;
+        if (const Result<void> history = b.cardHistory(); !history.ok())
+            return history;
         b.phoneBook();
         b.cashierAccount();
         tx.commit();

@@ -5,6 +5,8 @@
 #include "ui/accounts/seller_boxes.h"
 #include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
+#include "ui/accounts/vip_other_feature_form.h"
+#include "ui/accounts/vip_transfer_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
 
@@ -61,6 +63,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -294,6 +297,73 @@ std::unique_ptr<QWidget> depositForm(Session &s, const QString &kind)
     return form;
 }
 
+// The newest demo card holder whose card is in the status given.
+QString demoCardNo(Session &s, const QString &status)
+{
+    return s.ctx.db
+        .scalar(u"SELECT CARDNO FROM BASE_KH WHERE KST = ? ORDER BY ID DESC LIMIT 1"_s, {status})
+        .toString();
+}
+
+// A card operation window, empty or with the member it would work on found
+// and what the use asks for typed in.
+std::unique_ptr<QWidget> cardOperationForm(Session &s, CardUse use, bool withMember)
+{
+    const QString cardNo =
+        withMember ? demoCardNo(s, use == CardUse::Activation ? u"2"_s : u"1"_s) : QString();
+    auto form = std::make_unique<TVIPOtherFeatureForm>(s.ctx, use, cardNo);
+    if (!withMember)
+        return form;
+    const auto type = [&](const QString &label, const QString &text) {
+        if (auto *e = qobject_cast<QLineEdit *>(form->field(label)))
+            e->setText(text);
+    };
+    if (use == CardUse::PasswordChange) {
+        type(u"原密码："_s, u"123456"_s);
+        type(u"新密码："_s, u"654321"_s);
+        type(u"确认密码："_s, u"654321"_s);
+    } else if (use == CardUse::Replacement) {
+        type(u"新会员卡号："_s, u"88009101"_s);
+    }
+    return form;
+}
+
+// The transfer window with both cards found and an amount typed.
+std::unique_ptr<QWidget> transferForm(Session &s)
+{
+    auto form = std::make_unique<TVIPTransferForm>(s.ctx);
+    using Side = TVIPTransferForm::Side;
+    const Table cards = s.ctx.db.table(
+        u"SELECT K.CARDNO FROM BASE_KH K JOIN BASE_CARD C ON C.BM = K.HYCARD "
+        "WHERE K.KST = '1' AND C.LB = '1001' AND K.KYE > 100 ORDER BY K.ID DESC LIMIT 2"_s);
+    if (cards.rowCount() == 2) {
+        form->cardNoEdit(Side::Paying)->setText(cards.value(0, 0).toString());
+        form->search(Side::Paying);
+        form->cardNoEdit(Side::Receiving)->setText(cards.value(1, 0).toString());
+        form->search(Side::Receiving);
+        form->amountBox()->setValue(100);
+    }
+    return form;
+}
+
+// Every use of the card operations window, empty and with a member, and the
+// transfer window likewise.
+QVector<Window> cardOperationWindows()
+{
+    QVector<Window> out;
+    for (const CardUseInfo &info : CardOperations::uses()) {
+        const CardUse use = info.use;
+        const QString name = u"TVIPOtherFeatureForm-"_s + info.nodeKey;
+        out.push_back({name, {}, [use](Session &s) { return cardOperationForm(s, use, false); }});
+        out.push_back({name + u"-member"_s, {}, [use](Session &s) {
+                           return cardOperationForm(s, use, true);
+                       }});
+    }
+    out.push_back({u"TVIPTransferForm"_s, {}, withContext<TVIPTransferForm>});
+    out.push_back({u"TVIPTransferForm-members"_s, {}, transferForm});
+    return out;
+}
+
 } // namespace
 
 const QVector<Window> &Windows()
@@ -443,7 +513,9 @@ const QVector<Window> &Windows()
              return std::make_unique<TReceiptDesignerForm>(s.ctx, u"sypt"_s);
          }},
     };
-    return windows;
+    // The card operations after the windows above, one picture per use.
+    static const QVector<Window> all = windows + cardOperationWindows();
+    return all;
 }
 
 } // namespace velora::gallery

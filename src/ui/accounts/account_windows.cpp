@@ -3,11 +3,25 @@
 #include "ui/accounts/cut_item_form.h"
 #include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
+#include "ui/accounts/vip_other_feature_form.h"
+#include "ui/accounts/vip_transfer_form.h"
 #include "ui/shell/node_dispatcher.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
+
+namespace {
+
+// The card number of the member chosen in the member list, when a card
+// operation is opened from there.
+QString chosenCardNo(QWidget *parent)
+{
+    const auto *list = qobject_cast<TCutItemForm *>(parent);
+    return list ? list->currentRow().value(u"CARDNO"_s).toString() : QString();
+}
+
+} // namespace
 
 void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx)
 {
@@ -36,6 +50,15 @@ void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx)
             if (row.value(u"KST"_s).toString() == Member::CardInUse)
                 form.searchCard(row.value(u"CARDNO"_s).toString());
         }
+        form.exec();
+    });
+    for (const CardUseInfo &use : CardOperations::uses()) {
+        dispatcher.setOpener(use.nodeKey, [&ctx, which = use.use](QWidget *parent) {
+            OpenCardOperation(ctx, parent, which, chosenCardNo(parent));
+        });
+    }
+    dispatcher.setOpener(u"N2_40"_s, [&ctx](QWidget *parent) {
+        TVIPTransferForm form(ctx, chosenCardNo(parent), parent);
         form.exec();
     });
 }

@@ -57,9 +57,12 @@ void ExpectConsistentShop(Database &db)
         {"services in unknown categories",
          QStringLiteral("SELECT COUNT(*) FROM BASE_FW WHERE FLB NOT IN (SELECT BM FROM BASE_LB "
                         "WHERE FTYPE = 2)")},
+        // A replaced or cancelled card's number lives on in its history only.
         {"card log rows of unknown cards",
          QStringLiteral(
-             "SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO NOT IN (SELECT CARDNO FROM BASE_KH)")},
+             "SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO NOT IN (SELECT CARDNO FROM BASE_KH) "
+             "AND CARDNO NOT IN (SELECT DF_CARDNO FROM KHCARD_LOG WHERE KST = 2) "
+             "AND CARDNO NOT IN (SELECT CARDNO FROM KHCARD_LOG WHERE KST = 3)")},
         {"settled slips whose payments do not add up",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002' AND "
                         "ABS(M_XJ + M_HY + M_XY + M_DJ + M_DX + M_MD - M_YS) > 0.005")},
@@ -103,14 +106,31 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_EQ(count(db, QStringLiteral("SELECT SUM(COU) FROM BASE_LP")), 55 - 3);
     ExpectConsistentShop(db);
 
-    // Every member's balance and uses follow from the card log and the slips,
-    // the deposits of the last days included.
-    for (const LedgerCheck &c : FindLedgerDisagreements(db))
-        ADD_FAILURE() << c.cardNo.toStdString() << " holds " << c.balance.toString().toStdString()
-                      << " / " << c.uses << " uses";
+    // The deposits of the last days, with their sellers.
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 4 AND "
                                        "MDATE >= '2026-12-08' AND SALE_MAN <> ''")),
               4);
+
+    // The card history of the front desk: transfers (both rows), a loss, a
+    // replacement and its activation, a renewal and a type change, each
+    // leaving every member's balance what its history adds up to.
+    struct Logged
+    {
+        int code;
+        int rows;
+    };
+    for (const Logged &l :
+         {Logged{8, 2}, Logged{9, 2}, Logged{2, 1}, Logged{7, 1}, Logged{11, 1}, Logged{10, 1}})
+        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = %1 AND "
+                                           "MDATE >= '2026-12-07'")
+                                .arg(l.code)),
+                  l.rows)
+            << "code " << l.code;
+    EXPECT_GE(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 6")), 2);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KST = '2'")), 0);
+    const QVector<LedgerCheck> disagreeing = FindLedgerDisagreements(db);
+    EXPECT_TRUE(disagreeing.isEmpty())
+        << disagreeing.size() << " members, first " << disagreeing.value(0).cardNo.toStdString();
 
     // The second account logs in with the documented password.
     LoginService login(db);
