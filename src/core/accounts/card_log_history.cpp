@@ -1,6 +1,7 @@
 #include "core/accounts/card_log_history.h"
 
 #include "core/accounts/member_ledger.h"
+#include "core/accounts/seller_commissions.h"
 #include "core/base/date_time.h"
 #include "core/base/interaction.h"
 
@@ -66,10 +67,13 @@ Result<void> CardLogHistory::save(const CardLogCorrection &c, const QString &ope
             stored.sellers[i] = c.sellers[i].trimmed();
             if (stored.sellers[i].isEmpty())
                 continue;
-            if (!m_db.scalar(u"SELECT ID FROM BASE_YG WHERE BM = ?"_s, {stored.sellers[i]})
-                     .isValid())
+            // Older rows may hold a staff card number: the log keeps the code.
+            const std::optional<QString> seller =
+                SellerCommissions::findSeller(m_db, stored.sellers[i]);
+            if (!seller)
                 return Result<void>::refuse(u"员工%1不存在"_s.arg(i + 1),
                                             i == 0 ? u"SALE_MAN"_s : u"SALE_MAN%1"_s.arg(i + 1));
+            stored.sellers[i] = *seller;
         }
         const Result<void> st = MemberLedger(m_db, m_clock).correctCardLog(stored, operatorName);
         if (!st)

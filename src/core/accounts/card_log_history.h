@@ -43,9 +43,11 @@ public:
     // The employees a seller may be chosen from (BM, NAME), by code.
     Table employees() const;
 
-    // "保存" of one row, in one transaction. Refused, in order: a negative
-    // amount received, a negative or fractional debt, a negative share, a
-    // seller who is no employee ("员工n不存在"), a row deleted meanwhile.
+    // "保存" of one row, in one transaction. A seller is named by employee
+    // code or staff card number and stored by code. Refused, in order: a
+    // negative amount received, a negative or fractional debt, a negative
+    // share, a seller who is no employee ("员工n不存在"), a row deleted
+    // meanwhile.
     Result<void> save(const CardLogCorrection &correction, const QString &operatorName);
 
     // "删除": asks "是否删除这条记录" and on Yes deletes the row in one

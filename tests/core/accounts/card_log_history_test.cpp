@@ -90,7 +90,7 @@ TEST(CardLogHistory, SaveChangesOnlyTheCorrectableFields)
     c.id = id;
     c.received = *Money::parse(u"450.50");
     c.debt = Money::fromYuan(50);
-    c.sellers = {u"Y2"_s, u" Y3 "_s, {}, {}};
+    c.sellers = {u"Y2"_s, u" K3 "_s, {}, {}}; // the second by staff card number
     c.commissions = {*Money::parse(u"3.25"), Money::fromYuan(2), {}, {}};
     const Result<void> saved = s.history.save(c, kCorrector);
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
