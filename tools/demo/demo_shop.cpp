@@ -4,7 +4,10 @@
 
 #include "core/receipts/receipt_template_store.h"
 
+#include "core/accounts/batch_cards.h"
+#include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/base/interaction.h"
 #include "core/base/password_hash.h"
 #include "core/base/pinyin_initials.h"
 #include "core/cards/card_type_service.h"
@@ -888,6 +891,27 @@ struct Builder
                       {QString::fromUtf16(r.name), QString::fromUtf16(r.tel)});
     }
 
+    // Ten silver cards printed ahead for the front desk to sell, made as the
+    // batch window makes them.
+    Result<void> batchCards()
+    {
+        // The run's question is answered Yes; there is nobody to show its end to.
+        struct Agree : Interaction
+        {
+            bool ask(const QString &) override { return true; }
+            void inform(const QString &) override {}
+            void warn(const QString &) override {}
+            void error(const QString &) override {}
+        } agree;
+        const FixedClock printed(QDateTime(now.date().addDays(-3), QTime(17, 30)));
+        const Result<BatchOutcome> run =
+            BatchCards(db, printed)
+                .issue({cardCode.value(QStringLiteral("银卡")), QStringLiteral("1"),
+                        QStringLiteral("10"), QStringLiteral("VIP")},
+                       agree, {}, kOperator());
+        return run ? Result<void>::success() : Result<void>::refusedAs(run);
+    }
+
     void cashierAccount() { AddDemoCashierAccount(db, employeeCode.value(kOperator())); }
 };
 
@@ -949,6 +973,8 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
         if (!st.ok())
             return st;
         b.storeMemberTotals();
+        if (const Result<void> batch = b.batchCards(); !batch.ok())
+            return batch;
         b.phoneBook();
         b.cashierAccount();
         tx.commit();

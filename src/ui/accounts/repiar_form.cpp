@@ -134,6 +134,7 @@ TRepiarForm::TRepiarForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m
     m_end->setAccessibleName(u"结束日期："_s);
     m_category = new QComboBox(box);
     m_category->setAccessibleName(u"选择类别："_s);
+    m_category->setMinimumContentsLength(4);
     m_category->addItem(QString(), QVariant());
     for (const CardLogHistory::Category &c : CardLogHistory::categories())
         m_category->addItem(c.name, c.code);
@@ -185,6 +186,7 @@ TRepiarForm::TRepiarForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent), m
     for (int c : {Balance, Credited})
         m_grid->setItemDelegateForColumn(c, money);
     contentLayout()->addWidget(m_grid, 1);
+    m_grid->resizeColumnsToContents();
     m_edits = new InPlaceGridEdits(m_grid);
 
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -224,6 +226,8 @@ void TRepiarForm::query()
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         } else {
             item->setData(Qt::DisplayRole, display.isNull() ? QString() : display.toString());
+            if (column == Uses || column == Points)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         if (!editable(column))
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);

@@ -88,6 +88,12 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH")), 5);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002'")), 0);
     ExpectConsistentShop(db);
+    // Cards printed ahead in one batch: anonymous, in use, no card log yet.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE CARDNO LIKE 'VIP%' "
+                                       "AND KST = '1' AND KYE = 500")),
+              10);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO LIKE 'VIP%'")),
+              0);
 
     // The second account logs in with the documented password.
     LoginService login(db);
