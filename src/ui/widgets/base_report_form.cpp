@@ -171,9 +171,12 @@ bool TBaseReportForm::printResult()
 {
     if (!m_hasResult || m_result->rowCount() == 0)
         return false;
-    const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
-                          m_queriedEnd.toString(u"yyyy-MM-dd"_s);
-    return PrintList(m_grid, windowTitle(), m_ctx.printContext({range}), this);
+    // A report without conditions covers no dates.
+    QStringList lines;
+    if (!m_conditions->isHidden())
+        lines << u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
+                     m_queriedEnd.toString(u"yyyy-MM-dd"_s);
+    return PrintList(m_grid, windowTitle(), m_ctx.printContext(lines), this);
 }
 
 } // namespace velora

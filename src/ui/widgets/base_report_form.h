@@ -47,8 +47,8 @@ public:
     // ("yyyyMMdd"). False when there is no result or the export did not happen.
     bool exportResult();
     // "打印": the result with the list layout plus the line
-    // "起始日期：" + start + " 至 " + end (the dates of the query shown).
-    // False when there are no rows.
+    // "起始日期：" + start + " 至 " + end (the dates of the query shown; none
+    // when the conditions are hidden). False when there are no rows.
     bool printResult();
 
     // A click on a column title sorts the result by that column, a second

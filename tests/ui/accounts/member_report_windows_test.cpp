@@ -3,6 +3,7 @@
 // enquiry.
 #include "support/csv_table.h"
 #include "support/member_history.h"
+#include "support/pdf_text.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
 #include "ui/accounts/consumer_enquiry_form.h"
@@ -10,6 +11,7 @@
 #include "ui/accounts/jccx_form.h"
 #include "ui/shell/node_dispatcher.h"
 #include "ui/shell/shell_state.h"
+#include "ui/widgets/list_printer.h"
 #include "ui/widgets/table_model.h"
 
 #include <QComboBox>
@@ -204,6 +206,22 @@ TEST(THYReportForm, MemberListsShowOnOpening)
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     for (QGroupBox *box : form.findChildren<QGroupBox *>())
         EXPECT_FALSE(box->isVisible()) << box->title().toStdString();
+
+    // Printed without a date range, in the order the titles sorted it.
+    clickTitle(form.grid(), 5); // "卡余额", the smallest first
+    const QString pdf = s.shop.path(u"balances.pdf"_s);
+    SetPrintListPdfRedirect(pdf);
+    EXPECT_TRUE(form.printResult());
+    SetPrintListPdfRedirect(QString());
+    const auto pages = test::pdfPages(pdf);
+    if (!pages)
+        GTEST_SKIP() << "pdftotext is not installed; the text of the PDF is not checked";
+    const QString text = pages->join(u' ').simplified().remove(u' ');
+    EXPECT_TRUE(text.contains(u"会员卡余额余次表"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"起始日期"_s)) << text.toStdString();
+    EXPECT_LT(text.indexOf(u"8013赵雪"_s), text.indexOf(u"8002李娜"_s)) << text.toStdString();
+    EXPECT_LT(text.indexOf(u"8002李娜"_s), text.indexOf(u"8001王芳"_s)) << text.toStdString();
+    EXPECT_GE(text.indexOf(u"8013赵雪"_s), 0) << text.toStdString();
 }
 
 // The enquiry asks for a value except for "散客", lists the slips of the days
