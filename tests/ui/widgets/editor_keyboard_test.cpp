@@ -8,6 +8,7 @@
 #include "support/window_test_helpers.h"
 #include "ui/accounts/consumer_enquiry_form.h"
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/hy_report_form.h"
 #include "ui/accounts/repiar_form.h"
 #include "ui/accounts/vip_card_quantity_operate_form.h"
 #include "ui/cards/card_type_set_form.h"
@@ -230,6 +231,10 @@ QList<Editor> editors()
         {u"TRepiarForm"_s,
          withContext<TRepiarForm>,
          {u"起始日期："_s, u"结束日期："_s, u"选择类别："_s, u"查询"_s, u"会员卡历史数据"_s}},
+        // Tab leaves a date field at once; Enter in the card number queries.
+        {u"THYReportForm"_s,
+         [](Shop &s) { return std::make_unique<THYReportForm>(s.ctx, MemberReport::Deposits); },
+         {u"起始日期："_s, u"结束日期："_s, u"会员卡号："_s, u"查询"_s, u"QTableView"_s}},
         {u"TConsumerEnquiryForm"_s,
          withContext<TConsumerEnquiryForm>,
          {u"查询项目："_s, u"值："_s, u"查询日期："_s, u"到"_s, u"查询"_s, u"退出"_s, u"消费单据"_s,
