@@ -4,38 +4,63 @@ namespace velora::test {
 
 namespace {
 int g_serial = 0;
-}
 
-FailingUpdates::FailingUpdates(Database &db, const QString &table, const QString &message,
-                               const QString &when)
-    : m_db(db), m_table(table), m_name(QStringLiteral("fail_updates_%1").arg(++g_serial))
+// A trigger that refuses `event` (UPDATE or DELETE) on the table's rows.
+void createFailingTrigger(Database &db, const QString &name, const QString &event,
+                          const QString &table, const QString &message, const QString &when)
 {
     QString quoted = message;
     quoted.replace(u'\'', QStringLiteral("''"));
     if (db.isPostgres()) {
         db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                                "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
-                    .arg(m_name, quoted));
-        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW %3 "
+                    .arg(name, quoted));
+        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 "
                                "EXECUTE FUNCTION %1()")
-                    .arg(m_name, table,
+                    .arg(name, event, table,
                          when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
     } else {
-        db.exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE ON %2 %3 "
-                               "BEGIN SELECT RAISE(ABORT, '%4'); END")
-                    .arg(m_name, table,
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON %3 %4 "
+                               "BEGIN SELECT RAISE(ABORT, '%5'); END")
+                    .arg(name, event, table,
                          when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when), quoted));
     }
 }
 
+void dropFailingTrigger(Database &db, const QString &name, const QString &table)
+{
+    if (db.isPostgres()) {
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table));
+        db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(name));
+    } else {
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    }
+}
+
+} // namespace
+
+FailingUpdates::FailingUpdates(Database &db, const QString &table, const QString &message,
+                               const QString &when)
+    : m_db(db), m_table(table), m_name(QStringLiteral("fail_updates_%1").arg(++g_serial))
+{
+    createFailingTrigger(db, m_name, QStringLiteral("UPDATE"), table, message, when);
+}
+
 FailingUpdates::~FailingUpdates()
 {
-    if (m_db.isPostgres()) {
-        m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(m_name, m_table));
-        m_db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(m_name));
-    } else {
-        m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(m_name));
-    }
+    dropFailingTrigger(m_db, m_name, m_table);
+}
+
+FailingDeletes::FailingDeletes(Database &db, const QString &table, const QString &message,
+                               const QString &when)
+    : m_db(db), m_table(table), m_name(QStringLiteral("fail_deletes_%1").arg(++g_serial))
+{
+    createFailingTrigger(db, m_name, QStringLiteral("DELETE"), table, message, when);
+}
+
+FailingDeletes::~FailingDeletes()
+{
+    dropFailingTrigger(m_db, m_name, m_table);
 }
 
 FailingCommit::FailingCommit(Database &db, const QString &table, const QString &message,

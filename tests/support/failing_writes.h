@@ -25,6 +25,22 @@ private:
     QString m_name;
 };
 
+// The same for every DELETE of `table` (or of rows matching `when`).
+class FailingDeletes
+{
+public:
+    FailingDeletes(Database &db, const QString &table, const QString &message,
+                   const QString &when = {});
+    ~FailingDeletes();
+    FailingDeletes(const FailingDeletes &) = delete;
+    FailingDeletes &operator=(const FailingDeletes &) = delete;
+
+private:
+    Database &m_db;
+    QString m_table;
+    QString m_name;
+};
+
 // Makes the commit of every transaction that inserted a row into `table` (or
 // updated or deleted one, as `event` says) fail until the object goes, after
 // all of its statements went through: on SQLite through a deferred foreign

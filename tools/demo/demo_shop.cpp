@@ -4,6 +4,7 @@
 
 #include "core/receipts/receipt_template_store.h"
 
+#include "core/accounts/batch_cards.h"
 #include "core/accounts/card_operations.h"
 #include "core/accounts/member_deposit.h"
 #include "core/accounts/member_transfer.h"
@@ -1153,6 +1154,27 @@ struct Builder
                       {QString::fromUtf16(r.name), QString::fromUtf16(r.tel)});
     }
 
+    // Ten silver cards printed ahead for the front desk to sell, made as the
+    // batch window makes them.
+    Result<void> batchCards()
+    {
+        // The run's question is answered Yes; there is nobody to show its end to.
+        struct Agree : Interaction
+        {
+            bool ask(const QString &) override { return true; }
+            void inform(const QString &) override {}
+            void warn(const QString &) override {}
+            void error(const QString &) override {}
+        } agree;
+        const FixedClock printed(QDateTime(now.date().addDays(-3), QTime(17, 30)));
+        const Result<BatchOutcome> run =
+            BatchCards(db, printed)
+                .issue({cardCode.value(QStringLiteral("银卡")), QStringLiteral("1"),
+                        QStringLiteral("10"), QStringLiteral("VIP")},
+                       agree, {}, kOperator());
+        return run ? Result<void>::success() : Result<void>::refusedAs(run);
+    }
+
     void cashierAccount() { AddDemoCashierAccount(db, employeeCode.value(kOperator())); }
 };
 
@@ -1222,6 +1244,8 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
             return points;
         if (const Result<void> history = b.cardHistory(); !history.ok())
             return history;
+        if (const Result<void> batch = b.batchCards(); !batch.ok())
+            return batch;
         b.phoneBook();
         b.cashierAccount();
         tx.commit();

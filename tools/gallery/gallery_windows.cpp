@@ -1,8 +1,13 @@
 #include "gallery_windows.h"
 #include "core/sms/sms_http_gateway.h"
 #include "devices/card_reader_factory.h"
+#include "ui/accounts/consumer_enquiry_form.h"
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/hy_report_form.h"
+#include "ui/accounts/jccx_form.h"
+#include "ui/accounts/repiar_form.h"
 #include "ui/accounts/seller_boxes.h"
+#include "ui/accounts/vip_card_quantity_operate_form.h"
 #include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
 #include "ui/accounts/vip_other_feature_form.h"
@@ -10,8 +15,10 @@
 #include "ui/cards/ic_init_form.h"
 #include "ui/sms/sms_account_set_form.h"
 
+#include "core/accounts/batch_cards.h"
 #include "core/accounts/treatment_records.h"
 #include "core/base/clock.h"
+#include "core/base/interaction.h"
 #include "core/db/database.h"
 #include "core/receipts/receipt_fields.h"
 #include "core/receipts/receipt_job.h"
@@ -62,8 +69,10 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -328,6 +337,55 @@ std::unique_ptr<QWidget> cardOperationForm(Session &s, CardUse use, bool withMem
     return form;
 }
 
+// The batch window after a run over the demo shop's printed cards: the ones
+// there already listed, two new ones made.
+std::unique_ptr<QWidget> batchCardForm(Session &s)
+{
+    auto form = std::make_unique<TVIPCardQuantityOperateForm>(s.ctx);
+    const auto edit = [&](const QString &label) {
+        return qobject_cast<QLineEdit *>(form->field(label));
+    };
+    edit(u"开始卡号："_s)->setText(u"9"_s);
+    edit(u"结束卡号："_s)->setText(u"12"_s);
+    edit(u"前缀："_s)->setText(u"VIP"_s);
+    struct Agree : Interaction
+    {
+        bool ask(const QString &) override { return true; }
+        void inform(const QString &) override {}
+        void warn(const QString &) override {}
+        void error(const QString &) override {}
+    } agree;
+    const CardRun run{form->cardTypeBox()->currentData().toString(), u"9"_s, u"12"_s, u"VIP"_s};
+    const Result<BatchOutcome> done =
+        BatchCards(s.ctx.db, s.ctx.clock).issue(run, agree, {}, s.ctx.userName);
+    if (done)
+        form->progress()->addItems(done->lines);
+    return form;
+}
+
+// The deposits of the last month in the correction grid.
+std::unique_ptr<QWidget> historyForm(Session &s)
+{
+    auto form = std::make_unique<TRepiarForm>(s.ctx);
+    form->startEdit()->setDate(s.ctx.clock.today().addDays(-30));
+    form->categoryBox()->setCurrentIndex(form->categoryBox()->findText(u"存款"_s));
+    form->query();
+    return form;
+}
+
+// A member report over the last year and a half.
+std::unique_ptr<QWidget> memberReport(Session &s, MemberReport report)
+{
+    auto form = std::make_unique<THYReportForm>(s.ctx, report);
+    if (MemberReports::takesDates(report)) {
+        const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
+        if (!dates.isEmpty())
+            dates.first()->setDate(s.ctx.clock.today().addDays(-540));
+        form->runReport();
+    }
+    return form;
+}
+
 // The transfer window with both cards found and an amount typed.
 std::unique_ptr<QWidget> transferForm(Session &s)
 {
@@ -362,6 +420,27 @@ QVector<Window> cardOperationWindows()
     out.push_back({u"TVIPTransferForm"_s, {}, withContext<TVIPTransferForm>});
     out.push_back({u"TVIPTransferForm-members"_s, {}, transferForm});
     return out;
+}
+
+// The named members' slips of the last week, the first one's lines shown.
+std::unique_ptr<QWidget> consumerEnquiryForm(Session &s)
+{
+    auto form = std::make_unique<TConsumerEnquiryForm>(s.ctx);
+    form->itemBox()->setCurrentIndex(form->itemBox()->findText(u"顾客会员卡号码"_s));
+    form->valueEdit()->setText(u"8800"_s);
+    form->fromEdit()->setDate(s.ctx.clock.today().addDays(-7));
+    form->query();
+    return form;
+}
+
+// The counted items of the first member holding a counted card.
+std::unique_ptr<QWidget> countedItemsForm(Session &s)
+{
+    const QString code = s.ctx.db
+                             .scalar(u"SELECT MIN(BM) FROM BASE_KH_JC WHERE YC > 0 AND BM IN "
+                                     "(SELECT BM FROM BASE_KH WHERE KST = '1')"_s)
+                             .toString();
+    return std::make_unique<TJCCXForm>(s.ctx, code);
 }
 
 } // namespace
@@ -445,6 +524,29 @@ const QVector<Window> &Windows()
         {u"TVIPDepositForm"_s, {}, withContext<TVIPDepositForm>},
         {u"TVIPDepositForm-member"_s, {}, [](Session &s) { return depositForm(s, u"1001"_s); }},
         {u"TVIPDepositForm-counted"_s, {}, [](Session &s) { return depositForm(s, u"1002"_s); }},
+        // accounts: batch cards, history, member reports and enquiries
+        {u"TVIPCardQuantityOperateForm"_s, {}, withContext<TVIPCardQuantityOperateForm>},
+        {u"TVIPCardQuantityOperateForm-run"_s, {}, batchCardForm},
+        {u"TRepiarForm"_s, {1180, 520}, withContext<TRepiarForm>},
+        {u"TRepiarForm-deposits"_s, {1180, 520}, historyForm},
+        {u"THYReportForm-issues"_s,
+         {1100, 600},
+         [](Session &s) { return memberReport(s, MemberReport::Issues); }},
+        {u"THYReportForm-deposits"_s,
+         {1100, 600},
+         [](Session &s) { return memberReport(s, MemberReport::Deposits); }},
+        {u"THYReportForm-losses"_s,
+         {1000, 520},
+         [](Session &s) { return memberReport(s, MemberReport::Losses); }},
+        {u"THYReportForm-balances"_s,
+         {1000, 600},
+         [](Session &s) { return memberReport(s, MemberReport::Balances); }},
+        {u"THYReportForm-points"_s,
+         {800, 600},
+         [](Session &s) { return memberReport(s, MemberReport::PointsRanking); }},
+        {u"TConsumerEnquiryForm"_s, {1180, 680}, withContext<TConsumerEnquiryForm>},
+        {u"TConsumerEnquiryForm-slips"_s, {1180, 680}, consumerEnquiryForm},
+        {u"TJCCXForm"_s, {}, countedItemsForm},
         // staff
         {u"TEmployeeInfoSetForm"_s, {1000, 560}, withContext<TEmployeeInfoSetForm>},
         {u"TEmployeeInfoForm"_s,

@@ -50,4 +50,16 @@ struct CardLogEntry
     QString operatorName; // OPT_MAN and MOD_MAN
 };
 
+// What the history correction may change in a card log row: the amount
+// received and owed, the sellers and their commissions. The rest of the row
+// (code, card, amounts put on the card, balances as they stood) is history.
+struct CardLogCorrection
+{
+    qint64 id = 0;                    // KHCARD_LOG.ID
+    Money received;                   // SCK
+    Money debt;                       // KQKM, whole yuan
+    std::array<QString, 4> sellers;   // employee codes (BM); empty: none
+    std::array<Money, 4> commissions; // TC1..TC4
+};
+
 } // namespace velora

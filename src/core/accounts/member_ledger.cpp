@@ -164,6 +164,13 @@ Result<void> MemberLedger::moveItemUses(const QString &memberCode, const QString
     return Result<void>::success();
 }
 
+Result<void> MemberLedger::moveSlotUses(const QString &memberCode, int slot, qint64 uses)
+{
+    if (slot < 1 || slot > 4)
+        throw DbError(u"无效的计次位置 %1"_s.arg(slot));
+    return moveCountColumn(u"KJCXMC%1"_s.arg(slot), memberCode, uses, true, kShortItem);
+}
+
 // One row from the member holding cardNo, as it stands now. Returns the
 // number of rows written: 0 when no member holds the card.
 int MemberLedger::insertCardLogRow(CardOperation code, const QString &cardNo,
@@ -303,6 +310,58 @@ qint64 MemberLedger::clearAllPoints()
 {
     requireTransaction();
     return m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE KJF IS NULL OR KJF <> 0"_s);
+}
+
+QString MemberLedger::cardLogHoldsBalanceText()
+{
+    return u"这条记录记载了会员卡余额的变动，不能删除"_s;
+}
+
+QString MemberLedger::cardLogGoneText()
+{
+    return u"该记录已被删除，请重新查询"_s;
+}
+
+Result<void> MemberLedger::correctCardLog(const CardLogCorrection &c, const QString &operatorName)
+{
+    requireTransaction();
+    const int changed = m_db.change(
+        u"UPDATE KHCARD_LOG SET SCK = ?, KQKM = ?, SALE_MAN = ?, SALE_MAN2 = ?, SALE_MAN3 = ?, "
+        "SALE_MAN4 = ?, TC1 = ?, TC2 = ?, TC3 = ?, TC4 = ?, MOD_MAN = ? WHERE ID = ?"_s,
+        {c.received.toDb(), c.debt.toDb(), c.sellers[0], c.sellers[1], c.sellers[2], c.sellers[3],
+         c.commissions[0].toDb(), c.commissions[1].toDb(), c.commissions[2].toDb(),
+         c.commissions[3].toDb(), operatorName, c.id});
+    if (changed != 1)
+        return Result<void>::refuse(cardLogGoneText());
+    return Result<void>::success();
+}
+
+Result<void> MemberLedger::deleteCardLog(qint64 id)
+{
+    requireTransaction();
+    const Record r = m_db.row(u"SELECT KST, KCK FROM KHCARD_LOG WHERE ID = ?"_s +
+                                  SqlDialect::forUpdate(m_db.engine()),
+                              {id});
+    if (r.isEmpty())
+        return Result<void>::refuse(cardLogGoneText());
+    const int code = r.value(u"KST"_s).toInt();
+    const bool movedValue = !Money::fromDb(r.value(u"KCK"_s)).isZero();
+    switch (static_cast<CardOperation>(code)) {
+    case CardOperation::Cancel:
+        return Result<void>::refuse(cardLogHoldsBalanceText());
+    case CardOperation::Issue:
+    case CardOperation::Deposit:
+    case CardOperation::TransferIn:
+    case CardOperation::TransferOut:
+    case CardOperation::Correction:
+        if (movedValue)
+            return Result<void>::refuse(cardLogHoldsBalanceText());
+        break;
+    default:
+        break;
+    }
+    m_db.change(u"DELETE FROM KHCARD_LOG WHERE ID = ?"_s, {id});
+    return Result<void>::success();
 }
 
 } // namespace velora

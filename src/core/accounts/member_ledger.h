@@ -55,6 +55,10 @@ public:
     // "会员计次不足". The member's KYC is a separate move.
     Result<void> moveItemUses(const QString &memberCode, const QString &item, qint64 uses,
                               Money unitPrice = {});
+    // KJCXMCn += uses for the older four counted slots (n = 1..4) that batch
+    // cards and the cashier's barcode entry use; below zero is refused with
+    // "会员计次不足". The member's KYC is a separate move.
+    Result<void> moveSlotUses(const QString &memberCode, int slot, qint64 uses);
 
     // A card log row for the member holding entry.cardNo, stamped with the
     // clock. TransferIn writes two rows: 转入 for entry.cardNo and 转出 for the
@@ -75,6 +79,19 @@ public:
     // (returning how many held points). No log row is written for it.
     Result<void> clearPoints(const QString &memberCode);
     qint64 clearAllPoints();
+
+    // The history correction of one card log row: received, owed, sellers and
+    // commissions as given, the corrector as MOD_MAN. Balances stay as they
+    // are. "该记录已被删除" when the row is gone.
+    Result<void> correctCardLog(const CardLogCorrection &correction, const QString &operatorName);
+    // Deletes one card log row. A row that explains a member's stored value
+    // (an amount put on or taken off the card by 1, 4, 8, 9 or 12, or a
+    // cancellation 3, which closes a member code's history) is refused with
+    // cardLogHoldsBalanceText(): without it the balance the row moved would
+    // stay and no longer follow from the log.
+    Result<void> deleteCardLog(qint64 id);
+    static QString cardLogHoldsBalanceText();
+    static QString cardLogGoneText();
 
 private:
     void requireTransaction() const;

@@ -264,10 +264,21 @@ Result<void> MemberService::remove(qint64 id)
         const Result<void> refused = deleteRefusal(r.value(u"KST"_s).toString());
         if (!refused)
             return refused;
-        m_db.change(u"DELETE FROM BASE_KH_JC WHERE BM = ?"_s, {r.value(u"BM"_s).toString()});
-        m_db.change(u"DELETE FROM BASE_KH WHERE ID = ?"_s, {id});
+        erase(id, r.value(u"BM"_s).toString());
         return Result<void>::success();
     });
+}
+
+void MemberService::erase(qint64 id, const QString &memberCode)
+{
+    m_db.change(u"DELETE FROM BASE_KH_JC WHERE BM = ?"_s, {memberCode});
+    m_db.change(u"DELETE FROM BASE_KH WHERE ID = ?"_s, {id});
+}
+
+void MemberService::setCountedSlots(qint64 id, const std::array<QString, 4> &services)
+{
+    m_db.change(u"UPDATE BASE_KH SET KJCXM1 = ?, KJCXM2 = ?, KJCXM3 = ?, KJCXM4 = ? WHERE ID = ?"_s,
+                {services[0], services[1], services[2], services[3], id});
 }
 
 Result<void> MemberService::setCardPassword(const QString &cardNo, const QString &password)

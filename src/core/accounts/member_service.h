@@ -7,6 +7,8 @@
 
 #include <QVector>
 
+#include <array>
+
 #include <optional>
 
 namespace velora {
@@ -84,6 +86,15 @@ public:
     // Deletes the customer and its counted items in one transaction, checking
     // the status again under the row's lock.
     Result<void> remove(qint64 id);
+    // The delete itself, inside the caller's transaction and without the
+    // status check: the customer row and its counted items (BASE_KH_JC).
+    // Batch delete removes cards in use this way. Throws DbError.
+    void erase(qint64 id, const QString &memberCode);
+
+    // The services of the older four counted slots (KJCXM1..4) of a card
+    // holder, inside the caller's transaction; their remaining uses are the
+    // ledger's (MemberLedger::moveSlotUses).
+    void setCountedSlots(qint64 id, const std::array<QString, 4> &services);
 
     // Stores a new card password as a salted hash; empty clears it.
     Result<void> setCardPassword(const QString &cardNo, const QString &password);

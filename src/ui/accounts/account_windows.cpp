@@ -1,6 +1,10 @@
 #include "ui/accounts/account_windows.h"
 
+#include "ui/accounts/consumer_enquiry_form.h"
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/hy_report_form.h"
+#include "ui/accounts/repiar_form.h"
+#include "ui/accounts/vip_card_quantity_operate_form.h"
 #include "ui/accounts/vip_deposit_form.h"
 #include "ui/accounts/vip_info_add_form.h"
 #include "ui/accounts/vip_other_feature_form.h"
@@ -61,6 +65,34 @@ void RegisterAccountWindows(NodeDispatcher &dispatcher, UiContext &ctx)
         TVIPTransferForm form(ctx, chosenCardNo(parent), parent);
         form.exec();
     });
+
+    dispatcher.setOpener(u"N2_C"_s, NodeDispatcher::modal<TVIPCardQuantityOperateForm>(ctx));
+    dispatcher.setOpener(u"N2_F"_s, NodeDispatcher::modal<TRepiarForm>(ctx));
+
+    // The member report window in each of its reports. N2_U, kept out of the
+    // menu, shows the same points ranking as N2_J.
+    const struct
+    {
+        const char16_t *key;
+        MemberReport report;
+    } reports[] = {
+        {u"N2_H", MemberReport::Balances},     {u"N2_J", MemberReport::PointsRanking},
+        {u"N2_K", MemberReport::Issues},       {u"N2_L", MemberReport::Deposits},
+        {u"N2_M", MemberReport::Replacements}, {u"N2_N", MemberReport::Cancellations},
+        {u"N2_O", MemberReport::Transfers},    {u"N2_P", MemberReport::Losses},
+        {u"N2_Q", MemberReport::Activations},  {u"N2_R", MemberReport::TypeChanges},
+        {u"N2_S", MemberReport::Renewals},     {u"N2_U", MemberReport::PointsRanking},
+    };
+    for (const auto &r : reports) {
+        const MemberReport report = r.report;
+        dispatcher.setOpener(QString::fromUtf16(r.key), [&ctx, report](QWidget *parent) {
+            THYReportForm form(ctx, report, parent);
+            form.exec();
+        });
+    }
+    // The consumption enquiry, from the cashier's page and the member reports.
+    dispatcher.setOpener(u"N1_3"_s, NodeDispatcher::modal<TConsumerEnquiryForm>(ctx));
+    dispatcher.setOpener(u"N2_T"_s, NodeDispatcher::modal<TConsumerEnquiryForm>(ctx));
 }
 
 } // namespace velora

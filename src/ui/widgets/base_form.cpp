@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -323,7 +324,27 @@ void TBaseForm::showEvent(QShowEvent *event)
     // being edited still passes Tab to the next cell.
     for (QAbstractItemView *v : findChildren<QAbstractItemView *>())
         v->setTabKeyNavigation(false);
+    // A date field would take Tab for its year, month and day in turn: the
+    // arrow keys move between those, Tab to the next field.
+    for (QDateTimeEdit *e : findChildren<QDateTimeEdit *>()) {
+        e->removeEventFilter(this);
+        e->installEventFilter(this);
+    }
     QDialog::showEvent(event);
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDateTimeEdit *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace velora

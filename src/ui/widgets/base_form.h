@@ -55,6 +55,7 @@ protected:
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
 
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -54,6 +54,7 @@ TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(pa
     contentLayout()->addWidget(m_toolBar);
 
     auto *box = new QGroupBox(u"查询条件"_s, this);
+    m_conditions = box;
     m_conditionLayout = new QHBoxLayout(box);
     const QDate today = m_ctx.clock.today();
     auto *startLabel = new QLabel(u"起始日期："_s, box);
@@ -65,6 +66,8 @@ TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(pa
     auto *queryButton = new QPushButton(u"查询"_s, box);
     queryButton->setAccessibleName(queryButton->text());
     connect(queryButton, &QPushButton::clicked, this, &TBaseReportForm::runReport);
+    // Enter on the last condition runs the query.
+    setConfirmButton(queryButton);
     m_conditionLayout->addWidget(startLabel);
     m_conditionLayout->addWidget(m_startEdit);
     m_conditionLayout->addWidget(endLabel);
@@ -82,6 +85,39 @@ TBaseReportForm::TBaseReportForm(UiContext &ctx, QWidget *parent) : TBaseForm(pa
     m_result->setDictionary(&m_ctx.db);
     m_grid->setModel(m_result);
     contentLayout()->addWidget(m_grid, 1);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_sortable)
+            sortByTitle(column);
+    });
+}
+
+void TBaseReportForm::setSortableByTitle(bool on)
+{
+    m_sortable = on;
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+}
+
+void TBaseReportForm::setConditionsVisible(bool visible)
+{
+    m_conditions->setVisible(visible);
+}
+
+void TBaseReportForm::sortByTitle(int column)
+{
+    if (!m_hasResult || column < 0 || column >= m_result->columnCount())
+        return;
+    const Qt::SortOrder order = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    {
+        BusyCursor busy;
+        m_result->sort(column, order);
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
 }
 
 TBaseReportForm::~TBaseReportForm() = default;
@@ -114,6 +150,10 @@ void TBaseReportForm::runReport()
     }
     m_result->setTable(std::move(result));
     m_hasResult = true;
+    // A new result comes in the report's own order.
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_grid->horizontalHeader()->setSortIndicatorShown(false);
     m_queriedStart = asked.from();
     m_queriedEnd = asked.to();
     m_grid->resizeColumnsToContents();
@@ -131,9 +171,12 @@ bool TBaseReportForm::printResult()
 {
     if (!m_hasResult || m_result->rowCount() == 0)
         return false;
-    const QString range = u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
-                          m_queriedEnd.toString(u"yyyy-MM-dd"_s);
-    return PrintList(m_grid, windowTitle(), m_ctx.printContext({range}), this);
+    // A report without conditions covers no dates.
+    QStringList lines;
+    if (!m_conditions->isHidden())
+        lines << u"起始日期："_s + m_queriedStart.toString(u"yyyy-MM-dd"_s) + u" 至 "_s +
+                     m_queriedEnd.toString(u"yyyy-MM-dd"_s);
+    return PrintList(m_grid, windowTitle(), m_ctx.printContext(lines), this);
 }
 
 } // namespace velora

@@ -9,6 +9,7 @@
 
 QT_BEGIN_NAMESPACE
 class QDateEdit;
+class QGroupBox;
 class QHBoxLayout;
 class QTableView;
 class QToolBar;
@@ -46,9 +47,16 @@ public:
     // ("yyyyMMdd"). False when there is no result or the export did not happen.
     bool exportResult();
     // "打印": the result with the list layout plus the line
-    // "起始日期：" + start + " 至 " + end (the dates of the query shown).
-    // False when there are no rows.
+    // "起始日期：" + start + " 至 " + end (the dates of the query shown; none
+    // when the conditions are hidden). False when there are no rows.
     bool printResult();
+
+    // A click on a column title sorts the result by that column, a second
+    // click on the same title the other way round (when the report allows
+    // it); -1 while the rows are in the report's own order.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void sortByTitle(int column);
 
 protected:
     // The report for the range. May throw DbError.
@@ -59,6 +67,10 @@ protected:
     void setColumns(const QList<TableModel::Column> &columns);
 
     UiContext &context() const { return m_ctx; }
+    // Lets a click on a column title sort the rows (see sortByTitle()).
+    void setSortableByTitle(bool on);
+    // Hides the group of conditions, for a report that has none.
+    void setConditionsVisible(bool visible);
     // Where a report puts conditions of its own; they appear before "查询".
     QHBoxLayout *conditionLayout() const { return m_conditionLayout; }
     QToolBar *toolBar() const { return m_toolBar; }
@@ -68,12 +80,16 @@ private:
     QToolBar *m_toolBar = nullptr;
     QDateEdit *m_startEdit = nullptr;
     QDateEdit *m_endEdit = nullptr;
+    QGroupBox *m_conditions = nullptr;
     QHBoxLayout *m_conditionLayout = nullptr;
     QTableView *m_grid = nullptr;
     TableModel *m_result = nullptr;
     bool m_hasResult = false;
     QDate m_queriedStart;
     QDate m_queriedEnd;
+    bool m_sortable = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace velora

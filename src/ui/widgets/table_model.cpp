@@ -9,6 +9,9 @@
 #include <QBrush>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
@@ -24,6 +27,33 @@ bool rightAligned(TableModel::Format format)
 } // namespace
 
 TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QList<TableModel::Column> TableModel::reportColumns(const QVector<ReportColumn> &columns)
+{
+    QList<Column> out;
+    for (const ReportColumn &c : columns) {
+        Format format = Format::Text;
+        switch (c.kind) {
+        case ReportColumn::Kind::Text:
+            format = Format::Text;
+            break;
+        case ReportColumn::Kind::Money:
+            format = Format::Money;
+            break;
+        case ReportColumn::Kind::Rate:
+            format = Format::Number;
+            break;
+        case ReportColumn::Kind::Integer:
+            format = Format::Integer;
+            break;
+        case ReportColumn::Kind::DateTime:
+            format = Format::DateTime;
+            break;
+        }
+        out.append({c.title, c.title, format});
+    }
+    return out;
+}
 
 void TableModel::setColumns(const QList<Column> &columns)
 {
@@ -172,6 +202,71 @@ void TableModel::fetchMore(const QModelIndex &parent)
     beginInsertRows({}, first, first + more.rowCount() - 1);
     m_rows.append(more);
     endInsertRows();
+}
+
+void TableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_shown.size())
+        return;
+    // Every row takes part, not only those the grid has shown so far.
+    while (!m_cursor.atEnd())
+        m_rows.append(m_cursor.fetch(qMax(m_batchSize, 4096)));
+
+    struct Key
+    {
+        bool null = true;
+        qint64 number = 0;
+        QString text;
+    };
+    const Column &shown = m_shown.at(column);
+    const int source = m_source.at(column);
+    const bool numeric = shown.format == Format::Money || shown.format == Format::Number ||
+                         shown.format == Format::Integer;
+    const int rows = m_rows.rowCount();
+    QVector<Key> keys(rows);
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m_rows.value(r, source);
+        Key &k = keys[r];
+        k.null = v.isNull() || !v.isValid();
+        if (k.null)
+            continue;
+        if (shown.format == Format::Money)
+            k.number = Money::fromDb(v).fen();
+        else if (shown.format == Format::Number)
+            k.number = Rate::fromDb(v).micros();
+        else if (shown.format == Format::Integer)
+            k.number = v.toLongLong();
+        else
+            k.text = display(shown, v);
+    }
+    const auto less = [&](int a, int b) {
+        const Key &x = keys.at(a);
+        const Key &y = keys.at(b);
+        if (x.null || y.null)
+            return x.null && !y.null;
+        if (numeric)
+            return x.number < y.number;
+        return QString::compare(x.text, y.text) < 0;
+    };
+    QVector<int> at(rows);
+    std::iota(at.begin(), at.end(), 0);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(at.begin(), at.end(), less);
+    else
+        std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return less(b, a); });
+
+    Table sorted(m_rows.columns());
+    sorted.reserve(rows);
+    for (int r : std::as_const(at)) {
+        QVariantList values;
+        values.reserve(m_rows.columnCount());
+        for (int c = 0; c < m_rows.columnCount(); ++c)
+            values << m_rows.value(r, c);
+        sorted.appendRow(values);
+    }
+    beginResetModel();
+    m_rows = sorted;
+    endResetModel();
 }
 
 QString TableModel::display(const Column &column, const QVariant &value) const

@@ -2,6 +2,7 @@
 
 #include "core/db/table.h"
 #include "core/db/table_cursor.h"
+#include "core/reports/report_column.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -48,6 +49,10 @@ public:
 
     static constexpr int DefaultBatchSize = 256;
 
+    // The grid columns of a report computed in core, one per report column,
+    // keyed and titled by its title.
+    static QList<Column> reportColumns(const QVector<ReportColumn> &columns);
+
     explicit TableModel(QObject *parent = nullptr);
 
     // The columns shown. None: every column of the table under its own name, as text.
@@ -88,6 +93,10 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // Orders the rows by one shown column, reading the rest of a cursor first:
+    // money, rates and counts by their value, everything else by the text
+    // shown; empty cells first, rows that compare equal keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void resolveColumns();

@@ -105,6 +105,12 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 0")), 2);
     EXPECT_EQ(count(db, QStringLiteral("SELECT SUM(COU) FROM BASE_LP")), 55 - 3);
     ExpectConsistentShop(db);
+    // Cards printed ahead in one batch: anonymous, in use, no card log yet.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE CARDNO LIKE 'VIP%' "
+                                       "AND KST = '1' AND KYE = 500")),
+              10);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO LIKE 'VIP%'")),
+              0);
 
     // The deposits of the last days, with their sellers.
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG WHERE KST = 4 AND "

@@ -6,7 +6,11 @@
 #include "devices/card_reader_factory.h"
 #include "support/qt_printers.h"
 #include "support/window_test_helpers.h"
+#include "ui/accounts/consumer_enquiry_form.h"
 #include "ui/accounts/cut_item_form.h"
+#include "ui/accounts/hy_report_form.h"
+#include "ui/accounts/repiar_form.h"
+#include "ui/accounts/vip_card_quantity_operate_form.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/catalog/product_i_add_form.h"
@@ -219,6 +223,22 @@ QList<Editor> editors()
         {u"TICQCForm"_s,
          [](Shop &s) { return std::make_unique<TICQCForm>(s.ctx, *s.reader); },
          {u"IC读卡(F12)"_s, u"退出"_s}},
+        // The values of the chosen type are shown, not typed.
+        {u"TVIPCardQuantityOperateForm"_s,
+         withContext<TVIPCardQuantityOperateForm>,
+         {u"会员卡名称："_s, u"开始卡号："_s, u"结束卡号："_s, u"前缀："_s, u"发卡"_s, u"删卡"_s,
+          u"退出"_s, u"操作结果"_s}},
+        {u"TRepiarForm"_s,
+         withContext<TRepiarForm>,
+         {u"起始日期："_s, u"结束日期："_s, u"选择类别："_s, u"查询"_s, u"会员卡历史数据"_s}},
+        // Tab leaves a date field at once; Enter in the card number queries.
+        {u"THYReportForm"_s,
+         [](Shop &s) { return std::make_unique<THYReportForm>(s.ctx, MemberReport::Deposits); },
+         {u"起始日期："_s, u"结束日期："_s, u"会员卡号："_s, u"查询"_s, u"QTableView"_s}},
+        {u"TConsumerEnquiryForm"_s,
+         withContext<TConsumerEnquiryForm>,
+         {u"查询项目："_s, u"值："_s, u"查询日期："_s, u"到"_s, u"查询"_s, u"退出"_s, u"消费单据"_s,
+          u"QTabBar"_s, u"项目消费明细"_s}},
         // Tab leaves the grid instead of going round its cells for ever.
         {u"TDeptInfoSetForm"_s,
          withContext<TDeptInfoSetForm>,
