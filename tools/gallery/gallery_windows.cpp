@@ -249,11 +249,12 @@ void findMember(Session &s, PointsMemberPanel *panel, const QString &name)
     panel->findMember();
 }
 
-// 李娜, who took a comb and a mirror (and gave a bottle back).
+// 周小琳, who took a bottle of hair oil (李娜, who took more, has since
+// reported her card lost).
 std::unique_ptr<QWidget> giftExchangeForm(Session &s)
 {
     auto form = std::make_unique<TIntegralToGiftForm>(s.ctx);
-    findMember(s, form->memberPanel(), u"李娜"_s);
+    findMember(s, form->memberPanel(), u"周小琳"_s);
     return form;
 }
 
