@@ -151,11 +151,13 @@ TableCursor MemberSearch::findByPrefix(PrefixKey key, const QString &text, int l
     if (text.trimmed().isEmpty() || limit <= 0)
         return {};
     const MemberQuery q = prefixQuery(m_db.engine(), key, text, limit);
-    return m_db.cursor(q.sql, q.values);
+    return TableCursor(m_db.table(q.sql, q.values));
 }
 
-// The columns are listed rather than "*", so that the statement is kept
-// and run again with the next member's code (Database keeps no "*" text).
+// One member's history is short: read whole through a statement the
+// connection keeps (a cursor takes its statement over for good, and the next
+// lookup would prepare it again), with the columns listed rather than "*",
+// since Database keeps no "*" text.
 MemberQuery MemberSearch::slipsQuery(const QString &memberCode)
 {
     return {u"SELECT ID, DNO, RU_DATE, RU_MAN, RU_MEMO, DSTATUS, CARDNO, KH_ID, KH_NAME, KH_SEX, "
@@ -168,7 +170,7 @@ MemberQuery MemberSearch::slipsQuery(const QString &memberCode)
 TableCursor MemberSearch::slips(const QString &memberCode) const
 {
     const MemberQuery q = slipsQuery(memberCode);
-    return m_db.cursor(q.sql, q.values);
+    return TableCursor(m_db.table(q.sql, q.values));
 }
 
 MemberQuery MemberSearch::cardLogQuery(const QString &memberCode, const QDate &from,
@@ -186,7 +188,7 @@ TableCursor MemberSearch::cardLog(const QString &memberCode, const QDate &from,
                                   const QDate &through) const
 {
     const MemberQuery q = cardLogQuery(memberCode, from, through);
-    return m_db.cursor(q.sql, q.values);
+    return TableCursor(m_db.table(q.sql, q.values));
 }
 
 } // namespace velora

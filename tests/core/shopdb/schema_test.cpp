@@ -393,11 +393,13 @@ TEST(Schema, MemberAndSlipLookupsUseAnIndex)
         }
         const QString shown = plan.join(u" | "_s);
         EXPECT_TRUE(shown.contains(usesIndex)) << shown.toStdString();
-        for (const QString &step : std::as_const(plan))
+        for (const QString &step : std::as_const(plan)) {
             EXPECT_FALSE(step.startsWith(u"SCAN "_s) || step.contains(u"Seq Scan"_s))
                 << shown.toStdString();
-        if (!l.index.isEmpty())
+        }
+        if (!l.index.isEmpty()) {
             EXPECT_TRUE(shown.contains(l.index, Qt::CaseInsensitive)) << shown.toStdString();
+        }
     }
     if (db.isPostgres())
         db.exec(u"RESET enable_seqscan"_s);
