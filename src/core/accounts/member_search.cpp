@@ -132,8 +132,8 @@ QStringList MemberSearch::cardNumbersFor(MemberSearchKey key, const QString &tex
 MemberQuery MemberSearch::prefixQuery(DatabaseEngine engine, PrefixKey key, const QString &text,
                                       int limit)
 {
-    // The matches' IDs first, from the index alone (it holds the row's ID),
-    // then the list's columns of those few: the card type and dictionary
+    // The matches' IDs first, from the index alone (it holds the ID), then
+    // the list's columns of the newest few: the card type and dictionary
     // names are looked up for the rows shown, not for every match.
     const QString indexed = key == PrefixKey::Name ? u"UPPER(P.NAME)"_s : u"P.PY"_s;
     MemberQuery q;

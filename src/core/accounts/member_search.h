@@ -71,11 +71,12 @@ public:
     QStringList cardNumbersFor(MemberSearchKey key, const QString &text) const;
 
     // The lookup as the front desk types the start of a name: members whose
-    // name (in any letter case) or pinyin initials begin with the text,
-    // newest first, at most `limit` of them. Typing on narrows a long list,
-    // so a short one is enough; each is one indexed range. The text is no
-    // pattern ("%" and "_" are characters like any other); an empty text
-    // finds nobody. The rows are those of the list.
+    // name (in any letter case, as the engine's UPPER folds it) or pinyin
+    // initials begin with the text, newest first, at most `limit` of them:
+    // 50 is more than a lookup shows at once, and typing on narrows the
+    // rest. Each key is one range over its index. The text is no pattern
+    // ("%" and "_" are characters like any other); an empty text finds
+    // nobody. The rows are those of the list, read whole.
     enum class PrefixKey { Name, Pinyin };
     static constexpr int kPrefixLimit = 50;
     TableCursor findByPrefix(PrefixKey key, const QString &text, int limit = kPrefixLimit) const;

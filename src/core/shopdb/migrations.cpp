@@ -625,12 +625,14 @@ const QVector<QStringList> &SchemaMigrations()
         // search by initials no longer reads every name. Name and initials are
         // indexed in byte order (COLLATE BINARY, "C" on the server), the order
         // a prefix lookup ranges over (SqlDialect::startsWith); the name as
-        // UPPER(NAME), which that lookup compares, in any letter case.
+        // UPPER(NAME), which that lookup compares, in any letter case. The ID
+        // beside them lets the server pick the newest matches from the index
+        // alone, as SQLite does with its row key.
         {
             QStringLiteral("ALTER TABLE BASE_KH ADD COLUMN PY TEXT"),
             QStringLiteral("CREATE INDEX IX_BASE_KH_NAME_PREFIX ON BASE_KH("
-                           "UPPER(NAME) COLLATE BINARY)"),
-            QStringLiteral("CREATE INDEX IX_BASE_KH_PY ON BASE_KH(PY COLLATE BINARY)"),
+                           "UPPER(NAME) COLLATE BINARY, ID)"),
+            QStringLiteral("CREATE INDEX IX_BASE_KH_PY ON BASE_KH(PY COLLATE BINARY, ID)"),
             // One member's slips and card log, in date order.
             QStringLiteral("CREATE INDEX IX_XS_DAN_KH_ID ON XS_DAN(KH_ID, RU_DATE)"),
             QStringLiteral("CREATE INDEX IX_KHCARD_LOG_KH_BM ON KHCARD_LOG(KH_BM, MDATE)"),
