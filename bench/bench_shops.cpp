@@ -211,11 +211,13 @@ BenchShop *BenchShops::onEngine(DatabaseEngine engine)
             std::fprintf(stderr, "velora_bench: %s\n", qUtf8Printable(st.message));
             return nullptr;
         }
-        // What the server's autovacuum does soon after a bulk load: without
-        // statistics its planner guesses. SQLite is left as the program
-        // leaves it.
+        // What the server's autovacuum does soon after a bulk load (since
+        // PostgreSQL 13 inserts alone start it): without statistics its
+        // planner guesses, and until a vacuum has marked the pages all
+        // visible, every index-only scan reads the table as well. SQLite is
+        // left as the program leaves it.
         if (engine == DatabaseEngine::Postgres)
-            db.exec(u"ANALYZE"_s);
+            db.exec(u"VACUUM ANALYZE"_s);
     }
     std::fprintf(stderr, "velora_bench: built in %.1f s\n", double(timer.elapsed()) / 1000.0);
     shop = openShop(folder.root(), where);

@@ -7,15 +7,13 @@
 #include "core/base/date_time.h"
 #include "core/settings/doc_numbering.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,7 +25,7 @@ using Work = std::function<void()>;
 
 struct EngineCase
 {
-    const char *name;
+    std::string name;
     // The work of one iteration on the shop's database.
     std::function<Work(Database &)> prepare;
     // The same by hand, straight on the driver (a QSqlQuery prepared once),
@@ -36,36 +34,31 @@ struct EngineCase
     std::function<Work(Database &)> prepareRaw;
 };
 
-Work lookup(Database &db, const QString &column)
+// The next of the lookup's values each time, through the program or by hand.
+Work lookup(Database &db, const MemberLookup &l)
 {
-    auto keys = std::make_shared<QStringList>(MemberLookupKeys(db, column));
+    auto keys = std::make_shared<QStringList>(l.keys(db));
     if (keys->isEmpty())
         return {};
     auto next = std::make_shared<qsizetype>(0);
-    return [&db, column, keys, next] {
-        Record row = FindMember(db, column, keys->at((*next)++ % keys->size()));
-        benchmark::DoNotOptimize(row);
+    return [&db, &l, keys, next] {
+        const int rows = l.program(db, keys->at((*next)++ % keys->size()));
+        benchmark::DoNotOptimize(rows);
     };
 }
 
-Work rawLookup(Database &db, const QString &column)
+Work rawLookup(Database &db, const MemberLookup &l)
 {
-    auto keys = std::make_shared<QStringList>(MemberLookupKeys(db, column));
-    auto query = std::make_shared<QSqlQuery>(db.connection());
-    query->setForwardOnly(true);
-    if (keys->isEmpty() || !query->prepare(MemberLookupSql(column)))
+    auto keys = std::make_shared<QStringList>(l.keys(db));
+    if (keys->isEmpty())
+        return {};
+    const std::function<int(const QString &)> hand = HandLookup(db, l, keys->first());
+    if (!hand)
         return {};
     auto next = std::make_shared<qsizetype>(0);
-    return [keys, query, next] {
-        query->bindValue(0, keys->at((*next)++ % keys->size()));
-        QVariantList values;
-        if (query->exec() && query->next()) {
-            const int columns = query->record().count();
-            for (int i = 0; i < columns; ++i)
-                values << query->value(i);
-        }
-        query->finish();
-        benchmark::DoNotOptimize(values);
+    return [hand, keys, next] {
+        const int rows = hand(keys->at((*next)++ % keys->size()));
+        benchmark::DoNotOptimize(rows);
     };
 }
 
@@ -86,13 +79,19 @@ Work saveSlip(Database &db)
     };
 }
 
-const EngineCase kCases[] = {
-    {"MemberLookup/ByCardNo", [](Database &db) { return lookup(db, u"CARDNO"_s); },
-     [](Database &db) { return rawLookup(db, u"CARDNO"_s); }},
-    {"MemberLookup/ByPhone", [](Database &db) { return lookup(db, u"TEL"_s); },
-     [](Database &db) { return rawLookup(db, u"TEL"_s); }},
-    {"DocNo/SaveSlip", saveSlip, nullptr},
-};
+const std::vector<EngineCase> &engineCases()
+{
+    static const std::vector<EngineCase> cases = [] {
+        std::vector<EngineCase> list;
+        for (const MemberLookup &l : MemberLookups())
+            list.push_back({std::string("MemberLookup/") + l.name,
+                            [&l](Database &db) { return lookup(db, l); },
+                            [&l](Database &db) { return rawLookup(db, l); }});
+        list.push_back({"DocNo/SaveSlip", saveSlip, nullptr});
+        return list;
+    }();
+    return cases;
+}
 
 // Seconds per iteration of the last SQLite run of each case.
 std::map<std::string, double> &sqliteSeconds()
@@ -110,7 +109,7 @@ double sqliteFigure(BenchShops &shops, const EngineCase &c)
         return known->second;
     BenchShop *shop = shops.onEngine(DatabaseEngine::Sqlite);
     const Work work = shop ? c.prepare(shop->db()) : Work();
-    return work ? RawSeconds(std::string("engine-sqlite-") + c.name, work) : 0.0;
+    return work ? RawSeconds("engine-sqlite-" + c.name, work) : 0.0;
 }
 
 void run(benchmark::State &state, BenchShops &shops, const EngineCase &c, DatabaseEngine engine)
@@ -128,10 +127,11 @@ void run(benchmark::State &state, BenchShops &shops, const EngineCase &c, Databa
     const double sqlite = engine == DatabaseEngine::Postgres ? sqliteFigure(shops, c) : 0.0;
     const Work raw = c.prepareRaw ? c.prepareRaw(shop->db()) : Work();
     try {
+        double rawSeconds = 0;
         if (raw) {
             const std::string engineName = engine == DatabaseEngine::Sqlite ? "sqlite" : "pg";
-            state.counters["raw_us"] =
-                RawSeconds("engine-raw-" + engineName + "-" + c.name, raw) * 1e6;
+            rawSeconds = RawSeconds("engine-raw-" + engineName + "-" + c.name, raw);
+            state.counters["raw_us"] = rawSeconds * 1e6;
         }
         work(); // statements prepared before the clock starts
         const LoopStart start = StartLoop();
@@ -140,6 +140,8 @@ void run(benchmark::State &state, BenchShops &shops, const EngineCase &c, Databa
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double own = elapsed / double(state.iterations());
+        if (rawSeconds > 0)
+            state.counters["ratio_vs_raw"] = own / rawSeconds;
         if (engine == DatabaseEngine::Sqlite) {
             sqliteSeconds()[c.name] = own;
         } else if (sqlite > 0) {
@@ -155,10 +157,10 @@ void run(benchmark::State &state, BenchShops &shops, const EngineCase &c, Databa
 
 void RegisterEngineBenchmarks(BenchShops &shops)
 {
-    for (const EngineCase &c : kCases) {
+    for (const EngineCase &c : engineCases()) {
         for (const DatabaseEngine engine : {DatabaseEngine::Sqlite, DatabaseEngine::Postgres}) {
-            const std::string name = std::string("Engines/") + c.name +
-                                     (engine == DatabaseEngine::Sqlite ? "/sqlite" : "/postgres");
+            const std::string name =
+                "Engines/" + c.name + (engine == DatabaseEngine::Sqlite ? "/sqlite" : "/postgres");
             benchmark::RegisterBenchmark(
                 name.c_str(),
                 [&shops, &c, engine](benchmark::State &state) { run(state, shops, c, engine); })

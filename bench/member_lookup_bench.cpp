@@ -8,17 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velora::bench {
 
 namespace {
-
-struct LookupCase
-{
-    const char *name;
-    QString column; // a constant of this file, never input
-};
 
 // What a front-desk lookup reads of a member: the snapshot the cashier and
 // the card windows keep. Listed, not "*": the statement cache keeps only
@@ -26,51 +22,39 @@ struct LookupCase
 const QString kMemberColumns = u"ID, BM, CARDNO, NAME, SEX, TEL, HYCARD, KST, VM, KKDATE, KYE, "
                                "KYC, KJF, XFSUM, LDATE, POSTCODE, SM, Photo"_s;
 
-// By hand: prepared once, bound and stepped per lookup, every column read.
-QVariantList rawFind(QSqlQuery &query, const QString &value)
+// The card log over every year a shop can hold.
+const QDate kLogFrom(2000, 1, 1);
+
+MemberLookup byColumn(const char *name, const QString &column)
 {
-    QVariantList values;
-    query.bindValue(0, value);
-    if (!query.exec() || !query.next())
-        return values;
-    const int columns = query.record().count();
-    for (int i = 0; i < columns; ++i)
-        values << query.value(i);
-    query.finish();
-    return values;
+    return {name, [column](Database &db) { return MemberLookupKeys(db, column); },
+            [column](Database &db, const QString &key) {
+                return FindMember(db, column, key).isEmpty() ? 0 : 1;
+            },
+            [column](DatabaseEngine, const QString &key) {
+                return MemberQuery{MemberLookupSql(column), {key}};
+            }};
 }
 
-void run(benchmark::State &state, BenchShops &shops, const LookupCase &c)
+// The first two characters of `column` of members spread over the table.
+QStringList prefixes(Database &db, const QString &column)
 {
-    BenchShop *shop = shops.large();
-    if (!shop) {
-        state.SkipWithError("no large shop");
-        return;
-    }
-    Database &db = shop->db();
-    const QStringList keys = MemberLookupKeys(db, c.column);
-    QSqlQuery raw(db.connection());
-    raw.setForwardOnly(true);
-    if (keys.isEmpty() || !raw.prepare(MemberLookupSql(c.column))) {
-        state.SkipWithError("no members to look up");
-        return;
-    }
-    if (FindMember(db, c.column, keys.first()).count() != rawFind(raw, keys.first()).size()) {
-        state.SkipWithError("the two lookups read different rows");
-        return;
-    }
-    qsizetype next = 0;
-    const double rawSeconds = RawSeconds(std::string("lookup-") + c.name, [&] {
-        benchmark::DoNotOptimize(rawFind(raw, keys.at(next++ % keys.size())));
-    });
+    QStringList keys = MemberLookupKeys(db, column);
+    for (QString &k : keys)
+        k.truncate(2);
+    keys.removeAll(QString());
+    return keys;
+}
 
-    next = 0;
-    const LoopStart start = StartLoop();
-    for (auto _ : state) {
-        Record row = FindMember(db, c.column, keys.at(next++ % keys.size()));
-        benchmark::DoNotOptimize(row);
-    }
-    ReportAgainstRaw(state, rawSeconds, start);
+MemberLookup byPrefix(const char *name, MemberSearch::PrefixKey key, const QString &column)
+{
+    return {name, [column](Database &db) { return prefixes(db, column); },
+            [key](Database &db, const QString &text) {
+                return MemberSearch(db).findByPrefix(key, text).fetchAll().rowCount();
+            },
+            [key](DatabaseEngine engine, const QString &text) {
+                return MemberSearch::prefixQuery(engine, key, text);
+            }};
 }
 
 } // namespace
@@ -96,16 +80,119 @@ QStringList MemberLookupKeys(Database &db, const QString &column)
     return keys;
 }
 
+const std::vector<MemberLookup> &MemberLookups()
+{
+    static const std::vector<MemberLookup> lookups = {
+        byColumn("ByCardNo", u"CARDNO"_s),
+        byColumn("ByPhone", u"TEL"_s),
+        byColumn("ByCode", u"BM"_s),
+        byPrefix("ByNamePrefix", MemberSearch::PrefixKey::Name, u"NAME"_s),
+        byPrefix("ByPinyinPrefix", MemberSearch::PrefixKey::Pinyin, u"PY"_s),
+        {"SlipsOfMember", [](Database &db) { return MemberLookupKeys(db, u"BM"_s); },
+         [](Database &db, const QString &code) {
+             return MemberSearch(db).slips(code).fetchAll().rowCount();
+         },
+         [](DatabaseEngine, const QString &code) { return MemberSearch::slipsQuery(code); }},
+        {"CardLogOfMember", [](Database &db) { return MemberLookupKeys(db, u"BM"_s); },
+         [](Database &db, const QString &code) {
+             return MemberSearch(db)
+                 .cardLog(code, kLogFrom, QDate::currentDate())
+                 .fetchAll()
+                 .rowCount();
+         },
+         [](DatabaseEngine, const QString &code) {
+             return MemberSearch::cardLogQuery(code, kLogFrom, QDate::currentDate());
+         }},
+    };
+    return lookups;
+}
+
+std::function<int(const QString &)> HandLookup(Database &db, const MemberLookup &lookup,
+                                               const QString &firstKey)
+{
+    const DatabaseEngine engine = db.engine();
+    auto query = std::make_shared<QSqlQuery>(db.connection());
+    query->setForwardOnly(true);
+    if (!query->prepare(lookup.statement(engine, firstKey).sql))
+        return {};
+    return [query, engine, &lookup](const QString &key) {
+        const QVariantList values = lookup.statement(engine, key).values;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue(int(i), values.at(i));
+        int rows = 0;
+        if (query->exec()) {
+            const int columns = query->record().count();
+            QVariantList row;
+            while (query->next()) {
+                row.clear();
+                for (int c = 0; c < columns; ++c)
+                    row << query->value(c);
+                benchmark::DoNotOptimize(row);
+                ++rows;
+            }
+        }
+        query->finish();
+        return rows;
+    };
+}
+
+namespace {
+
+void run(benchmark::State &state, BenchShops &shops, const MemberLookup &lookup)
+{
+    BenchShop *shop = shops.large();
+    if (!shop) {
+        state.SkipWithError("no large shop");
+        return;
+    }
+    Database &db = shop->db();
+    const QStringList keys = lookup.keys(db);
+    if (keys.isEmpty()) {
+        state.SkipWithError("no members to look up");
+        return;
+    }
+    const auto hand = HandLookup(db, lookup, keys.first());
+    if (!hand) {
+        state.SkipWithError("the statement does not prepare");
+        return;
+    }
+    // Every value once both ways before either is timed: the same rows, and
+    // the pages they live on read from the disk for both alike (the big
+    // shop's file is far larger than what stays cached between runs).
+    qint64 rows = 0;
+    for (const QString &key : keys) {
+        const int found = hand(key);
+        if (lookup.program(db, key) != found) {
+            state.SkipWithError("the two lookups read different rows");
+            return;
+        }
+        rows += found;
+    }
+    qsizetype next = 0;
+    const double rawSeconds = RawSeconds(std::string("lookup-") + lookup.name, [&] {
+        const int found = hand(keys.at(next++ % keys.size()));
+        benchmark::DoNotOptimize(found);
+    });
+
+    next = 0;
+    const LoopStart start = StartLoop();
+    for (auto _ : state) {
+        const int found = lookup.program(db, keys.at(next++ % keys.size()));
+        benchmark::DoNotOptimize(found);
+    }
+    ReportAgainstRaw(state, rawSeconds, start);
+    // How many rows a lookup gives on average, for the reader of the table.
+    state.counters["rows"] = double(rows) / double(keys.size());
+}
+
+} // namespace
+
 void RegisterMemberLookupBenchmarks(BenchShops &shops)
 {
-    static const LookupCase cases[] = {
-        {"ByCardNo", u"CARDNO"_s},
-        {"ByPhone", u"TEL"_s},
-    };
-    for (const LookupCase &c : cases) {
-        const std::string name = std::string("MemberLookup/") + c.name + "/Database::row";
+    for (const MemberLookup &lookup : MemberLookups()) {
+        const std::string name = std::string("MemberLookup/") + lookup.name;
         benchmark::RegisterBenchmark(
-            name.c_str(), [&shops, &c](benchmark::State &state) { run(state, shops, c); })
+            name.c_str(), [&shops, &lookup](benchmark::State &state) { run(state, shops, lookup); })
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }

@@ -27,6 +27,7 @@
 #include "core/settings/shop_settings.h"
 #include "core/shell/permissions.h"
 #include "core/shell/shop_folder.h"
+#include "core/shopdb/member_pinyin.h"
 #include "core/shopdb/schema.h"
 
 #include <QDir>
@@ -470,14 +471,14 @@ struct Builder
             bday = QDate(birthYear, 3, 1);
         m.id = db.insert(
             QStringLiteral(
-                "INSERT INTO BASE_KH (BM, NAME, SEX, BDAY, QQ, TEL, MAIL, POSTCODE, IDCARD, "
-                "ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, KST, KYE, KYC, KJF, KKDATE, VM, "
-                "LDATE, XFSUM, OPT_MAN, MOD_MAN, Photo) "
-                "VALUES (?, ?, ?, ?, '', ?, '', '', '', '', '', ?, ?, '', ?, '1', ?, 0, ?, ?, "
-                "?, NULL, 0, ?, ?, '')"),
-            {m.code, m.name, m.sex, DateTimeText::toDb(bday), m.tel, issued, m.cardNo, m.cardType,
-             m.balance.toDb(), m.points, issued, QString::number(info.months), kOperator(),
-             kOperator()});
+                "INSERT INTO BASE_KH (BM, NAME, PY, SEX, BDAY, QQ, TEL, MAIL, POSTCODE, "
+                "IDCARD, ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, KST, KYE, KYC, KJF, KKDATE, "
+                "VM, LDATE, XFSUM, OPT_MAN, MOD_MAN, Photo) "
+                "VALUES (?, ?, ?, ?, ?, '', ?, '', '', '', '', '', ?, ?, '', ?, '1', ?, 0, ?, "
+                "?, ?, NULL, 0, ?, ?, '')"),
+            {m.code, m.name, MemberPinyin(m.name), m.sex, DateTimeText::toDb(bday), m.tel, issued,
+             m.cardNo, m.cardType, m.balance.toDb(), m.points, issued, QString::number(info.months),
+             kOperator(), kOperator()});
         for (auto it = m.uses.cbegin(); it != m.uses.cend(); ++it) {
             const Money price =
                 Money::fromDb(db.scalar(QStringLiteral("SELECT JG FROM BASE_CARD_JC WHERE BM = ? "
@@ -608,10 +609,11 @@ struct Builder
     {
         const QString code = QString::number(
             db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM BASE_KH")).toLongLong());
-        db.insert(QStringLiteral("INSERT INTO BASE_KH (BM, NAME, SEX, TEL, MDATE, KST, KYE, KYC, "
-                                 "KJF, XFSUM, OPT_MAN, MOD_MAN, Photo) "
-                                 "VALUES (?, ?, ?, ?, ?, '0', 0, 0, 0, 0, ?, ?, '')"),
-                  {code, name, sex, tel, daysAgo(registeredDaysAgo, 14), kOperator(), kOperator()});
+        db.insert(QStringLiteral("INSERT INTO BASE_KH (BM, NAME, PY, SEX, TEL, MDATE, KST, KYE, "
+                                 "KYC, KJF, XFSUM, OPT_MAN, MOD_MAN, Photo) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, '0', 0, 0, 0, 0, ?, ?, '')"),
+                  {code, name, MemberPinyin(name), sex, tel, daysAgo(registeredDaysAgo, 14),
+                   kOperator(), kOperator()});
     }
 
     void membersAndCards()

@@ -8,6 +8,7 @@
 #include "core/money/money.h"
 #include "core/money/points.h"
 #include "core/money/rate.h"
+#include "core/shopdb/member_pinyin.h"
 #include "demo/demo_shop.h"
 
 #include <QHash>
@@ -363,11 +364,12 @@ class LargeShopBuilder
 public:
     LargeShopBuilder(Database &db, const QDateTime &now, const LargeShopPlan &plan)
         : m_db(db), m_plan(plan), m_rnd(plan.seed),
-          m_insertMember(db, u"INSERT INTO BASE_KH (ID, BM, NAME, SEX, BDAY, QQ, TEL, MAIL, "
-                             "POSTCODE, IDCARD, ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, KST, "
-                             "KYE, KYC, KJF, KKDATE, VM, LDATE, XFSUM, OPT_MAN, MOD_MAN, Photo) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '', ?, ?, ?, "
-                             "?, ?, ?, ?, NULL, 0, ?, ?, '')"_s),
+          m_insertMember(db, u"INSERT INTO BASE_KH (ID, BM, NAME, PY, SEX, BDAY, QQ, TEL, "
+                             "MAIL, POSTCODE, IDCARD, ADDR, SM, MDATE, CARDNO, CARDPWD, HYCARD, "
+                             "KST, KYE, KYC, KJF, KKDATE, VM, LDATE, XFSUM, OPT_MAN, MOD_MAN, "
+                             "Photo) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '', ?, ?, "
+                             "?, ?, ?, ?, ?, NULL, 0, ?, ?, '')"_s),
           m_insertMemberUses(
               db, u"INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, ?, ?, ?, 0)"_s),
           m_insertLog(db, u"INSERT INTO KHCARD_LOG (KST, CARDNO, DF_CARDNO, BM, KH_BM, KHNAME, "
@@ -931,6 +933,7 @@ private:
             {m.id,
              m.code,
              m.name,
+             MemberPinyin(m.name),
              m.sex,
              dayText(born),
              m_rnd.percent(15) ? QString::number(m_rnd.between(10'000'000, 999'999'999))

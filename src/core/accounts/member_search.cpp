@@ -2,7 +2,6 @@
 
 #include "core/accounts/ledger_sql.h"
 #include "core/base/date_time.h"
-#include "core/base/pinyin_initials.h"
 #include "core/db/sql_dialect.h"
 #include "core/dictionary/dictionary.h"
 
@@ -22,36 +21,19 @@ QString column(MemberSearchKey key)
     case MemberSearchKey::Phone:
         return u"BASE_KH.TEL"_s;
     case MemberSearchKey::Code:
-    case MemberSearchKey::Pinyin: // never a column condition
         return u"BASE_KH.BM"_s;
+    case MemberSearchKey::Pinyin:
+        return u"BASE_KH.PY"_s;
     }
     return u"BASE_KH.NAME"_s;
 }
 
 // The WHERE clause of a filter (empty for none) and its values.
-bool byPinyin(const MemberSearch::Filter &filter)
-{
-    return filter.key == MemberSearchKey::Pinyin && !filter.text.trimmed().isEmpty();
-}
-
-// How many IDs go into one "ID IN (...)": well below what either engine
-// binds in one statement.
-constexpr qsizetype IdBatch = 500;
-
-// The WHERE clause of a filter (empty for none) and its values; a pinyin
-// search adds the IDs it found as "ID IN (...)".
-MemberQuery condition(const MemberSearch::Filter &filter, const QList<qint64> &ids = {})
+MemberQuery condition(const MemberSearch::Filter &filter)
 {
     QStringList parts;
     MemberQuery q;
-    if (byPinyin(filter)) {
-        QStringList marks;
-        for (const qint64 id : ids) {
-            marks << u"?"_s;
-            q.values << id;
-        }
-        parts << u"BASE_KH.ID IN (%1)"_s.arg(marks.join(u", "_s));
-    } else if (filter.key && !filter.text.trimmed().isEmpty()) {
+    if (filter.key && !filter.text.trimmed().isEmpty()) {
         parts << SqlDialect::containsIgnoringCase(column(*filter.key));
         q.values << SqlDialect::containsPattern(filter.text.trimmed());
     }
@@ -107,53 +89,21 @@ Result<TableCursor> MemberSearch::search(MemberSearchKey key, const QString &tex
 
 TableCursor MemberSearch::rows(const Filter &filter) const
 {
-    if (!byPinyin(filter)) {
-        const MemberQuery q = listQuery(filter);
-        return m_db.cursor(q.sql, q.values);
-    }
-    // Only the matches are read, a batch of IDs at a time, in the list's
-    // order (the IDs come newest first).
-    const QList<qint64> ids = pinyinMatches(filter.text);
-    Table found = m_db.table(selectSql() + u" WHERE 1 = 0"_s);
-    for (qsizetype at = 0; at < ids.size(); at += IdBatch) {
-        const MemberQuery q = condition(filter, ids.mid(at, IdBatch));
-        found.append(m_db.table(selectSql() + q.sql + NewestFirst, q.values));
-    }
-    return TableCursor(std::move(found));
-}
-
-QList<qint64> MemberSearch::pinyinMatches(const QString &text) const
-{
-    const QString wanted = text.trimmed().toUpper();
-    QList<qint64> ids;
-    TableCursor names = m_db.cursor(u"SELECT ID, NAME FROM BASE_KH ORDER BY ID DESC"_s);
-    while (!names.atEnd()) {
-        const Table batch = names.fetch(1000);
-        for (int r = 0; r < batch.rowCount(); ++r) {
-            if (PinyinInitials(batch.value(r, 1).toString()).contains(wanted))
-                ids << batch.value(r, 0).toLongLong();
-        }
-    }
-    return ids;
+    const MemberQuery q = listQuery(filter);
+    return m_db.cursor(q.sql, q.values);
 }
 
 MemberSearch::Totals MemberSearch::totals(const Filter &filter) const
 {
-    const QString sql = u"SELECT COUNT(*) AS N, COALESCE(SUM(%1), 0) AS FEN FROM BASE_KH"_s.arg(
-        FenSql(u"BASE_KH.KYE"_s));
+    const MemberQuery where = condition(filter);
+    const Record r =
+        m_db.row(u"SELECT COUNT(*) AS N, COALESCE(SUM(%1), 0) AS FEN FROM BASE_KH"_s.arg(
+                     FenSql(u"BASE_KH.KYE"_s)) +
+                     where.sql,
+                 where.values);
     Totals t;
-    const auto add = [&](const MemberQuery &where) {
-        const Record r = m_db.row(sql + where.sql, where.values);
-        t.count += r.value(u"N"_s).toLongLong();
-        t.balance += Money::fromFen(r.value(u"FEN"_s).toLongLong());
-    };
-    if (!byPinyin(filter)) {
-        add(condition(filter));
-        return t;
-    }
-    const QList<qint64> ids = pinyinMatches(filter.text);
-    for (qsizetype at = 0; at < ids.size(); at += IdBatch)
-        add(condition(filter, ids.mid(at, IdBatch)));
+    t.count = r.value(u"N"_s).toLongLong();
+    t.balance = Money::fromFen(r.value(u"FEN"_s).toLongLong());
     return t;
 }
 
@@ -179,13 +129,66 @@ QStringList MemberSearch::cardNumbersFor(MemberSearchKey key, const QString &tex
     return numbers;
 }
 
+MemberQuery MemberSearch::prefixQuery(DatabaseEngine engine, PrefixKey key, const QString &text,
+                                      int limit)
+{
+    // The matches' IDs first, from the index alone (it holds the ID), then
+    // the list's columns of the newest few: the card type and dictionary
+    // names are looked up for the rows shown, not for every match.
+    const QString indexed = key == PrefixKey::Name ? u"UPPER(P.NAME)"_s : u"P.PY"_s;
+    MemberQuery q;
+    q.sql = selectSql() +
+            u" WHERE BASE_KH.ID IN (SELECT P.ID FROM BASE_KH P WHERE %1 "
+            "ORDER BY P.ID DESC LIMIT ?)"_s.arg(SqlDialect::startsWith(engine, indexed, true)) +
+            NewestFirst;
+    q.values = SqlDialect::startsWithValues(text.trimmed());
+    q.values << limit;
+    return q;
+}
+
+TableCursor MemberSearch::findByPrefix(PrefixKey key, const QString &text, int limit) const
+{
+    if (text.trimmed().isEmpty() || limit <= 0)
+        return {};
+    const MemberQuery q = prefixQuery(m_db.engine(), key, text, limit);
+    return TableCursor(m_db.table(q.sql, q.values));
+}
+
+// One member's history is short: read whole through a statement the
+// connection keeps (a cursor takes its statement over for good, and the next
+// lookup would prepare it again), with the columns listed rather than "*",
+// since Database keeps no "*" text.
+MemberQuery MemberSearch::slipsQuery(const QString &memberCode)
+{
+    return {u"SELECT ID, DNO, RU_DATE, RU_MAN, RU_MEMO, DSTATUS, CARDNO, KH_ID, KH_NAME, KH_SEX, "
+            "KH_TEL, KH_TYPE, KH_QK, JS_TYPE, M_SDNO, C_MK, C_WK, M_FWS, M_CPS, M_HJ, M_YH, M_YS, "
+            "M_XJ, M_HY, M_XY, M_DJ, M_DX, M_JF, M_KQ, M_MD, M_ZL, X_JF FROM XS_DAN "
+            "WHERE KH_ID = ? ORDER BY RU_DATE DESC, ID DESC"_s,
+            {memberCode}};
+}
+
+TableCursor MemberSearch::slips(const QString &memberCode) const
+{
+    const MemberQuery q = slipsQuery(memberCode);
+    return TableCursor(m_db.table(q.sql, q.values));
+}
+
+MemberQuery MemberSearch::cardLogQuery(const QString &memberCode, const QDate &from,
+                                       const QDate &through)
+{
+    const DateTimeText::DayRange days = DateTimeText::wholeDays(from, through);
+    return {u"SELECT ID, KST, CARDNO, DF_CARDNO, BM, KH_BM, KHNAME, HYCARD, CHYCARD, KKDATE, "
+            "MDATE, KYE, KYC, KJF, KCK, SCK, KQKM, KCC, OPT_MAN, MOD_MAN, SALE_MAN, SALE_MAN2, "
+            "SALE_MAN3, SALE_MAN4, TC1, TC2, TC3, TC4 FROM KHCARD_LOG "
+            "WHERE KH_BM = ? AND MDATE >= ? AND MDATE < ? ORDER BY MDATE, ID"_s,
+            {memberCode, days.first, days.last}};
+}
+
 TableCursor MemberSearch::cardLog(const QString &memberCode, const QDate &from,
                                   const QDate &through) const
 {
-    const DateTimeText::DayRange days = DateTimeText::wholeDays(from, through);
-    return m_db.cursor(u"SELECT * FROM KHCARD_LOG WHERE KH_BM = ? AND MDATE >= ? AND MDATE < ? "
-                       "ORDER BY MDATE, ID"_s,
-                       {memberCode, days.first, days.last});
+    const MemberQuery q = cardLogQuery(memberCode, from, through);
+    return TableCursor(m_db.table(q.sql, q.values));
 }
 
 } // namespace velora

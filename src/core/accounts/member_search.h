@@ -17,8 +17,7 @@ enum class MemberSearchKey {
     Name,   // NAME
     Phone,  // TEL
     Code,   // BM
-    // The pinyin initials of NAME ("ZS" finds 张三). Worked out from the
-    // names as the search runs, since no column keeps them.
+    // The pinyin initials of NAME ("ZS" finds 张三), kept in PY.
     Pinyin,
 };
 
@@ -71,15 +70,32 @@ public:
     // one of them is the chosen card number, several ask for a choice.
     QStringList cardNumbersFor(MemberSearchKey key, const QString &text) const;
 
+    // The lookup as the front desk types the start of a name: members whose
+    // name (in any letter case, as the engine's UPPER folds it) or pinyin
+    // initials begin with the text, newest first, at most `limit` of them:
+    // 50 is more than a lookup shows at once, and typing on narrows the
+    // rest. Each key is one range over its index. The text is no pattern
+    // ("%" and "_" are characters like any other); an empty text finds
+    // nobody. The rows are those of the list, read whole.
+    enum class PrefixKey { Name, Pinyin };
+    static constexpr int kPrefixLimit = 50;
+    TableCursor findByPrefix(PrefixKey key, const QString &text, int limit = kPrefixLimit) const;
+    // Its statement on an engine, for a text that is not empty after trimming.
+    static MemberQuery prefixQuery(DatabaseEngine engine, PrefixKey key, const QString &text,
+                                   int limit = kPrefixLimit);
+
+    // The sales slips of a member (by the code they were written with),
+    // newest first.
+    TableCursor slips(const QString &memberCode) const;
+    static MemberQuery slipsQuery(const QString &memberCode);
+
     // The card log of a member (by the code the rows were written with) over
     // whole days, oldest first.
     TableCursor cardLog(const QString &memberCode, const QDate &from, const QDate &through) const;
+    static MemberQuery cardLogQuery(const QString &memberCode, const QDate &from,
+                                    const QDate &through);
 
 private:
-    // IDs of the members whose name's initials contain the text, newest
-    // first: only ID and NAME are read, a batch at a time.
-    QList<qint64> pinyinMatches(const QString &text) const;
-
     Database &m_db;
 };
 

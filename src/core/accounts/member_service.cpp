@@ -5,6 +5,7 @@
 #include "core/base/date_time.h"
 #include "core/db/sql_dialect.h"
 #include "core/db/transact_result.h"
+#include "core/shopdb/member_pinyin.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,13 +135,13 @@ Result<qint64> MemberService::addCustomer(const Member &in, const QString &opera
             return Result<qint64>::refuse(u"顾客编码重复，请重新录入编码"_s, u"BM"_s);
         const QDateTime registered = in.MDATE.isValid() ? in.MDATE : m_clock.now();
         const qint64 id = m_db.insert(
-            u"INSERT INTO BASE_KH (BM, NAME, SEX, BDAY, QQ, TEL, MAIL, POSTCODE, IDCARD, ADDR, "
-            "SM, Photo, MDATE, OPT_MAN, MOD_MAN, KST) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {code, in.NAME.trimmed(), in.SEX, dateValue(in.BDAY), in.QQ.trimmed(), in.TEL.trimmed(),
-             in.MAIL.trimmed(), in.POSTCODE.trimmed(), in.IDCARD.trimmed(), in.ADDR.trimmed(),
-             in.SM, in.photo, DateTimeText::toDb(registered), operatorName, operatorName,
-             Member::NoCard});
+            u"INSERT INTO BASE_KH (BM, NAME, PY, SEX, BDAY, QQ, TEL, MAIL, POSTCODE, IDCARD, "
+            "ADDR, SM, Photo, MDATE, OPT_MAN, MOD_MAN, KST) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {code, in.NAME.trimmed(), MemberPinyin(in.NAME.trimmed()), in.SEX, dateValue(in.BDAY),
+             in.QQ.trimmed(), in.TEL.trimmed(), in.MAIL.trimmed(), in.POSTCODE.trimmed(),
+             in.IDCARD.trimmed(), in.ADDR.trimmed(), in.SM, in.photo,
+             DateTimeText::toDb(registered), operatorName, operatorName, Member::NoCard});
         return Result<qint64>::success(id);
     });
 }
@@ -167,12 +168,12 @@ Result<void> MemberService::saveDetails(const Member &in, const QString &operato
             return Result<void>::refuse(u"编码重复，请重新录入编码"_s, u"BM"_s);
 
         const QDateTime registered = in.MDATE.isValid() ? in.MDATE : m_clock.now();
-        m_db.change(u"UPDATE BASE_KH SET BM = ?, NAME = ?, SEX = ?, BDAY = ?, QQ = ?, TEL = ?, "
-                    "MAIL = ?, POSTCODE = ?, IDCARD = ?, ADDR = ?, SM = ?, Photo = ?, MDATE = ?, "
-                    "MOD_MAN = ? WHERE ID = ?"_s,
-                    {code, in.NAME.trimmed(), in.SEX, dateValue(in.BDAY), in.QQ.trimmed(),
-                     in.TEL.trimmed(), in.MAIL.trimmed(), in.POSTCODE.trimmed(),
-                     in.IDCARD.trimmed(), in.ADDR.trimmed(), in.SM, in.photo,
+        m_db.change(u"UPDATE BASE_KH SET BM = ?, NAME = ?, PY = ?, SEX = ?, BDAY = ?, QQ = ?, "
+                    "TEL = ?, MAIL = ?, POSTCODE = ?, IDCARD = ?, ADDR = ?, SM = ?, Photo = ?, "
+                    "MDATE = ?, MOD_MAN = ? WHERE ID = ?"_s,
+                    {code, in.NAME.trimmed(), MemberPinyin(in.NAME.trimmed()), in.SEX,
+                     dateValue(in.BDAY), in.QQ.trimmed(), in.TEL.trimmed(), in.MAIL.trimmed(),
+                     in.POSTCODE.trimmed(), in.IDCARD.trimmed(), in.ADDR.trimmed(), in.SM, in.photo,
                      DateTimeText::toDb(registered), operatorName, in.id});
         if (codeChanged) {
             const QString old = oldCode.toString();

@@ -29,6 +29,7 @@ QString tableDefinition(DatabaseEngine engine, const QString &sqliteDdl)
     ddl.replace(real, QStringLiteral("DOUBLE PRECISION"));
     ddl.replace(QStringLiteral("datetime('now','localtime')"),
                 QStringLiteral("to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')"));
+    ddl.replace(QStringLiteral("COLLATE BINARY"), QStringLiteral("COLLATE \"C\""));
     return ddl;
 }
 
@@ -40,6 +41,20 @@ QString containsIgnoringCase(const QString &column)
 QString containsPattern(const QString &text)
 {
     return u'%' + escapedUpper(text) + u'%';
+}
+
+QString startsWith(DatabaseEngine engine, const QString &expression, bool upperBounds)
+{
+    const QString ordered = engine == DatabaseEngine::Postgres
+                                ? QStringLiteral("%1 COLLATE \"C\"").arg(expression)
+                                : expression;
+    const QString bound = upperBounds ? QStringLiteral("UPPER(?)") : QStringLiteral("?");
+    return QStringLiteral("%1 >= %2 AND %1 < %2").arg(ordered, bound);
+}
+
+QVariantList startsWithValues(const QString &text)
+{
+    return {text, text + QString::fromUcs4(U"\U0010FFFF")};
 }
 
 QString forUpdate(DatabaseEngine engine)

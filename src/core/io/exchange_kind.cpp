@@ -50,15 +50,15 @@ const ExchangeColumn *ExchangeKind::find(const QString &column) const
 
 const ExchangeKind &ServiceItemExchange()
 {
-    static const ExchangeKind kind{u"BASE_FW"_s,     u"BM"_s, u"sheet2"_s,
-                                   catalogColumns(), {},      u"TCJE"_s};
+    static const ExchangeKind kind{u"BASE_FW"_s, u"BM"_s,   u"sheet2"_s, catalogColumns(),
+                                   {},           u"TCJE"_s, {},          {}};
     return kind;
 }
 
 const ExchangeKind &ProductExchange()
 {
     static const ExchangeKind kind = [] {
-        ExchangeKind k{u"BASE_CP"_s, u"BM"_s, u"sheet2"_s, catalogColumns(), {}, u"TCJE"_s};
+        ExchangeKind k{u"BASE_CP"_s, u"BM"_s, u"sheet2"_s, catalogColumns(), {}, u"TCJE"_s, {}, {}};
         k.columns << ExchangeColumn{u"供货商编码"_s, u"FGHS"_s, T::Text}
                   << ExchangeColumn{u"产品保质期（月）"_s, u"FBZQ"_s, T::Int}
                   << ExchangeColumn{u"库存上限"_s, u"FKCSX"_s, T::Int}
@@ -89,7 +89,9 @@ const ExchangeKind &MemberExchange()
             {u"备注信息"_s, u"SM"_s, T::Text},         {u"QQ号码"_s, u"QQ"_s, T::Text},
         },
         {u"BM"_s},
-        {}};
+        {},
+        u"PY"_s,
+        u"NAME"_s};
     return kind;
 }
 

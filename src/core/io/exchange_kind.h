@@ -43,6 +43,11 @@ struct ExchangeKind
     // with a fixed commission: sheets from before the method was exchanged
     // carry the amount alone, and a fixed amount is what such a number means.
     QString commissionAmountColumn;
+    // A column the import fills with the pinyin initials (MemberPinyin) of
+    // the imported value of another one: the member's PY of NAME. The sheet
+    // never carries it. Both empty for none.
+    QString initialsColumn;
+    QString initialsOf;
 
     // The key's column entry; the kinds below always have one.
     const ExchangeColumn &key() const;

@@ -9,6 +9,7 @@
 #include "core/io/xlsx_reader.h"
 #include "core/io/xlsx_writer.h"
 #include "core/money/money.h"
+#include "core/shopdb/member_pinyin.h"
 
 #include <QHash>
 #include <QSet>
@@ -388,6 +389,11 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
         return R::refuse(u"工作表“%1”中没有“%2”列"_s.arg(
             sheet.name, keyIndex < 0 ? kind.keyColumn : kind.columns.at(keyIndex).header));
 
+    // The derived initials go last, from the value imported for their source.
+    const qsizetype initialsSource = insertColumns.indexOf(kind.initialsOf);
+    if (!kind.initialsColumn.isEmpty())
+        insertColumns << kind.initialsColumn;
+
     QStringList marks;
     for (qsizetype i = 0; i < insertColumns.size(); ++i)
         marks << u"?"_s;
@@ -473,6 +479,9 @@ Result<ImportCounts> ImportTable(Database &db, const ExchangeKind &kind, const Q
                                values.at(amountValue).toDouble() != 0;
             if (fixed)
                 values[methodValue] = 1; // "固定提成"
+            if (!kind.initialsColumn.isEmpty())
+                values << MemberPinyin(initialsSource >= 0 ? values.at(initialsSource).toString()
+                                                           : QString());
             take(seen, row);
             prepared.push_back({r, values, fixed});
         }

@@ -1,5 +1,7 @@
 #include "core/shopdb/migrations.h"
 
+#include "core/shopdb/member_pinyin.h"
+
 namespace velora {
 
 // Column names keep the spelling the rest of the program and the reports use
@@ -617,8 +619,35 @@ const QVector<QStringList> &SchemaMigrations()
             QStringLiteral("CREATE INDEX IX_BASE_KH_CARDNO ON BASE_KH(CARDNO)"),
             QStringLiteral("CREATE INDEX IX_BASE_KH_TEL ON BASE_KH(TEL)"),
         },
+        // 3: the rest of the member lookups. PY keeps the pinyin initials of
+        // NAME (PinyinInitials, upper case), filled for the stored members by
+        // the migration's own step and kept by every writer of NAME, so that a
+        // search by initials no longer reads every name. Name and initials are
+        // indexed in byte order (COLLATE BINARY, "C" on the server), the order
+        // a prefix lookup ranges over (SqlDialect::startsWith); the name as
+        // UPPER(NAME), which that lookup compares, in any letter case. The ID
+        // beside them lets the server pick the newest matches from the index
+        // alone, as SQLite does with its row key.
+        {
+            QStringLiteral("ALTER TABLE BASE_KH ADD COLUMN PY TEXT"),
+            QStringLiteral("CREATE INDEX IX_BASE_KH_NAME_PREFIX ON BASE_KH("
+                           "UPPER(NAME) COLLATE BINARY, ID)"),
+            QStringLiteral("CREATE INDEX IX_BASE_KH_PY ON BASE_KH(PY COLLATE BINARY, ID)"),
+            // One member's slips and card log, in date order.
+            QStringLiteral("CREATE INDEX IX_XS_DAN_KH_ID ON XS_DAN(KH_ID, RU_DATE)"),
+            QStringLiteral("CREATE INDEX IX_KHCARD_LOG_KH_BM ON KHCARD_LOG(KH_BM, MDATE)"),
+        },
     };
     return migrations;
+}
+
+MigrationStep SchemaMigrationStep(int migration)
+{
+    switch (migration) {
+    case 3:
+        return FillMemberPinyin; // PY of the members stored before it
+    }
+    return nullptr;
 }
 
 } // namespace velora

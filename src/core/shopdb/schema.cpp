@@ -109,6 +109,8 @@ void MigrateSchema(Database &db, QStringList *warnings)
             }
             db.exec(SqlDialect::tableDefinition(db.engine(), statement));
         }
+        if (const MigrationStep step = SchemaMigrationStep(version + 1))
+            step(db);
         db.setUserVersion(version + 1);
     }
 }

@@ -19,7 +19,10 @@ struct UiContext;
 // "查找会员信息": picks a member for the caller (the cashier). Lists every
 // customer newest code first, read as the grid scrolls; "查询" (or Enter in
 // the value box) narrows the list to those whose name, phone or card number
-// contains the value, an empty value lists everyone again. "选定", a double
+// contains the value, an empty value lists everyone again. Contains, not
+// begins with: a given name typed without the family name still finds the
+// member here, which the prefix lookup (MemberSearch::findByPrefix) would
+// not; the list is read as it scrolls, so its first rows show at once. "选定", a double
 // click or Enter on a row closes with that row's card number; "退出" closes
 // without one.
 class TFindVIPInfoForm : public TBaseForm

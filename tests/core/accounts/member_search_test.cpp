@@ -1,7 +1,13 @@
 #include "core/accounts/member_search.h"
 #include "core/base/date_time.h"
+#include "core/base/password_hash.h"
+#include "core/shopdb/member_pinyin.h"
+#include "core/shopdb/schema.h"
 #include "support/qt_printers.h"
 #include "support/temp_shop.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +39,11 @@ struct Shop
     void add(const QString &bm, const QString &cardNo, const QString &name, const QString &tel,
              const QString &kst, const QString &kye, const QString &mdate)
     {
-        db.exec(u"INSERT INTO BASE_KH (BM, CARDNO, NAME, TEL, KST, KYE, MDATE, HYCARD, SEX) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, 'H1', '1002')"_s,
-                {bm, cardNo.isEmpty() ? QVariant() : QVariant(cardNo), name, tel, kst,
-                 Money::parse(kye)->toDb(), mdate});
+        // PY as every writer of NAME keeps it.
+        db.exec(u"INSERT INTO BASE_KH (BM, CARDNO, NAME, PY, TEL, KST, KYE, MDATE, HYCARD, SEX) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'H1', '1002')"_s,
+                {bm, cardNo.isEmpty() ? QVariant() : QVariant(cardNo), name, MemberPinyin(name),
+                 tel, kst, Money::parse(kye)->toDb(), mdate});
     }
 };
 
@@ -146,7 +153,7 @@ TEST(MemberSearch, RegistrationDaysAreWholeDays)
 TEST(MemberSearch, PinyinSearchOverManyMatchesKeepsOrderAndTotals)
 {
     Shop s;
-    const int many = 1234; // more than one batch of IDs
+    const int many = 1234;
     s.db.transact([&] {
         for (int i = 0; i < many; ++i)
             s.add(u"Z%1"_s.arg(i), u"Z%1"_s.arg(i), u"张三"_s, u"1"_s, u"1"_s, u"0.01"_s,
@@ -168,6 +175,134 @@ TEST(MemberSearch, PinyinSearchOverManyMatchesKeepsOrderAndTotals)
     EXPECT_EQ(codes(s.search.rows(f)).size(), many / 2);
     EXPECT_EQ(s.search.totals(f).count, many / 2);
     EXPECT_TRUE(s.search.findExact(MemberSearchKey::Pinyin, u"ZS"_s).fetchAll().rowCount() == 0);
+}
+
+// The front desk's lookup by the start of a name or of its initials: a range
+// over an index, which must find exactly the values that begin with the
+// text, in any letter case, with "%" and "_" as plain characters.
+TEST(MemberSearch, PrefixLookupFindsWhatBeginsWithTheText)
+{
+    Shop s;
+    const auto add = [&](const QString &bm, const QString &name) {
+        s.add(bm, {}, name, u"1"_s, u"0"_s, u"0"_s, u"2026-03-06 10:00:00"_s);
+    };
+    add(u"M6"_s, u"A_B"_s);
+    add(u"M7"_s, u"AXB"_s);
+    add(u"M8"_s, u"A%C"_s);
+    add(u"M9"_s, u"张三"_s);
+    add(u"M10"_s, u"张三丰"_s);
+    add(u"M11"_s, u"章子怡"_s);
+    add(u"M12"_s, u"张"_s);
+
+    using Key = MemberSearch::PrefixKey;
+    struct Case
+    {
+        const char *what;
+        Key key;
+        QString text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"name, any case", Key::Name, u"anna"_s, {u"M5"_s, u"M2"_s, u"M1"_s}},
+        {"name, to its end", Key::Name, u" ANNA L "_s, {u"M1"_s}},
+        {"name, not from inside", Key::Name, u"nna"_s, {}},
+        {"name, Chinese", Key::Name, u"张三"_s, {u"M10"_s, u"M9"_s}},
+        {"name, one character", Key::Name, u"张"_s, {u"M12"_s, u"M10"_s, u"M9"_s}},
+        {"name, the whole of it", Key::Name, u"张三丰"_s, {u"M10"_s}},
+        {"name, longer than any", Key::Name, u"张三丰丰"_s, {}},
+        {"underscore is no wildcard", Key::Name, u"a_"_s, {u"M6"_s}},
+        {"percent is no wildcard", Key::Name, u"A%"_s, {u"M8"_s}},
+        {"a wildcard alone", Key::Name, u"%"_s, {}},
+        {"underscore inside a name", Key::Name, u"赵_"_s, {u"M4"_s}},
+        {"initials", Key::Pinyin, u"zs"_s, {u"M10"_s, u"M9"_s}},
+        {"initials, more letters", Key::Pinyin, u"ZSF"_s, {u"M10"_s}},
+        {"initials, first letter",
+         Key::Pinyin,
+         u"Z"_s,
+         {u"M12"_s, u"M11"_s, u"M10"_s, u"M9"_s, u"M4"_s}},
+        {"initials skip punctuation", Key::Pinyin, u"ZL"_s, {u"M4"_s}},
+        {"initials of Latin names", Key::Pinyin, u"annal"_s, {u"M2"_s, u"M1"_s}},
+        {"initials, not from inside", Key::Pinyin, u"S"_s, {}},
+        {"initials hold no wildcard", Key::Pinyin, u"A_"_s, {}},
+        {"empty name", Key::Name, u""_s, {}},
+        {"blank initials", Key::Pinyin, u"  "_s, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(codes(s.search.findByPrefix(c.key, c.text)), c.found);
+    }
+
+    // At most the limit, the newest of the matches; the rows are the list's.
+    const Table two = s.search.findByPrefix(Key::Name, u"a"_s, 2).fetchAll();
+    ASSERT_EQ(two.rowCount(), 2);
+    EXPECT_EQ(two.value(0, u"BM").toString(), u"M8"_s);
+    EXPECT_EQ(two.value(1, u"BM").toString(), u"M7"_s);
+    EXPECT_EQ(
+        s.search.findByPrefix(Key::Name, u"anna"_s).fetchAll().value(0, u"HYCARD_C").toString(),
+        u"金卡"_s);
+    EXPECT_EQ(codes(s.search.findByPrefix(Key::Name, u"a"_s)),
+              (QStringList{u"M8"_s, u"M7"_s, u"M6"_s, u"M5"_s, u"M2"_s, u"M1"_s}));
+}
+
+// A server set up with a language's collation sorts "ÁB" between "AB" and
+// "AB" followed by anything: a range in that order is no prefix. The lookup
+// compares in byte order, whatever the database's collation.
+TEST(MemberSearch, PrefixLookupIgnoresTheServersCollation)
+{
+    if (!test::TempShop::onServer())
+        GTEST_SKIP() << "SQLite compares text as bytes";
+    PasswordHash::setIterationsForTests(1000); // the seed's admin password
+    Database &admin = test::TempShop::serverAdmin();
+    const QString name = u"velora_icu_%1"_s.arg(QCoreApplication::applicationPid());
+    admin.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(name));
+    admin.exec(
+        u"CREATE DATABASE %1 TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'und'"_s.arg(name));
+    {
+        Database db;
+        const auto dropped = qScopeGuard([&] {
+            db.close();
+            try {
+                admin.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(name));
+            } catch (const DbError &e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        });
+        ASSERT_TRUE(db.open(test::TempShop::serverDatabase(name)));
+        ASSERT_TRUE(PrepareDatabase(db).ok());
+        for (const QString &n : {u"ÁB"_s, u"ab"_s, u"AC"_s})
+            db.exec(u"INSERT INTO BASE_KH (BM, NAME, PY) VALUES (?, ?, ?)"_s,
+                    {n, n, MemberPinyin(n)});
+        // The database's own order puts the first two together.
+        EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE UPPER(NAME) >= 'AB' "
+                            "AND UPPER(NAME) < 'AC'"_s)
+                      .toInt(),
+                  2);
+        const MemberSearch search(db);
+        using Key = MemberSearch::PrefixKey;
+        EXPECT_EQ(codes(search.findByPrefix(Key::Name, u"ab"_s)), QStringList{u"ab"_s});
+        EXPECT_EQ(codes(search.findByPrefix(Key::Name, u"á"_s)), QStringList{u"ÁB"_s});
+        EXPECT_EQ(codes(search.findByPrefix(Key::Pinyin, u"a"_s)), (QStringList{u"AC"_s, u"ab"_s}));
+    }
+}
+
+TEST(MemberSearch, SlipsOfAMemberNewestFirst)
+{
+    Shop s;
+    const char *slips[][3] = {
+        {"D1", "M1", "2026-03-01"},
+        {"D2", "M2", "2026-03-02"},
+        {"D3", "M1", "2026-03-03"},
+        {"D4", "M1", "2026-03-01"},
+    };
+    for (const auto &d : slips)
+        s.db.exec(u"INSERT INTO XS_DAN (DNO, KH_ID, RU_DATE, DSTATUS) VALUES (?, ?, ?, '1002')"_s,
+                  {QString::fromUtf8(d[0]), QString::fromUtf8(d[1]), QString::fromUtf8(d[2])});
+    const Table t = s.search.slips(u"M1"_s).fetchAll();
+    QStringList numbers;
+    for (int r = 0; r < t.rowCount(); ++r)
+        numbers << t.value(r, u"DNO").toString();
+    EXPECT_EQ(numbers, (QStringList{u"D3"_s, u"D4"_s, u"D1"_s}));
+    EXPECT_EQ(s.search.slips(u"M9"_s).fetchAll().rowCount(), 0);
 }
 
 TEST(MemberSearch, ExactLookupGivesTheCardNumber)

@@ -119,6 +119,8 @@ TEST(MemberService, AddingACustomerChecksInOrderAndStoresWithoutCard)
     EXPECT_EQ(m->OPT_MAN, u"前台"_s);
     EXPECT_EQ(m->MOD_MAN, u"前台"_s);
     EXPECT_EQ(m->MDATE, s.shop.clock().now()); // no registration time given: now
+    // The initials the member search finds her by.
+    EXPECT_EQ(s.db.scalar(u"SELECT PY FROM BASE_KH WHERE ID = ?"_s, {*added}).toString(), u"LS"_s);
 }
 
 TEST(MemberService, EditChecksAndKeepsBalances)
@@ -163,6 +165,8 @@ TEST(MemberService, EditChecksAndKeepsBalances)
     EXPECT_EQ(after.CARDNO, u"C1"_s);
     EXPECT_EQ(after.KST, Member::CardInUse);
     EXPECT_EQ(after.KYE, Money::fromDb(120.5));
+    // The initials follow the new name.
+    EXPECT_EQ(s.db.scalar(u"SELECT PY FROM BASE_KH WHERE ID = ?"_s, {id}).toString(), u"ZSF"_s);
 
     Member gone = after;
     gone.id = 999;

@@ -865,6 +865,8 @@ TEST(TableExchange, MemberImportHashesPlainPasswordsAndSkipsATakenMemberCode)
     const QString stored = added.value(u"CARDPWD"_s).toString();
     EXPECT_NE(stored, u"123456"_s) << "a card password stored as typed";
     EXPECT_TRUE(PasswordHash::verify(u"123456"_s, stored));
+    // The initials the member search finds him by, which no sheet carries.
+    EXPECT_EQ(added.value(u"PY"_s).toString(), u"XHY"_s);
     EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE BM IS NULL"_s).toInt(), 2);
 }
 

@@ -1,5 +1,7 @@
+#include "core/accounts/member_search.h"
 #include "core/base/password_hash.h"
 #include "core/db/database.h"
+#include "core/shopdb/member_pinyin.h"
 #include "core/shopdb/migrations.h"
 #include "core/shopdb/schema.h"
 #include "core/shopdb/seed.h"
@@ -73,7 +75,7 @@ const ExpectedTable kTables[] = {
     {u"BASE_KH", u"ID BM NAME SEX BDAY QQ TEL MAIL POSTCODE IDCARD ADDR SM MDATE CARDNO "
                  u"CARDPWD HYCARD KST KYE KYC KJF KKDATE VM LDATE XFSUM KJCXM1 KJCXM2 "
                  u"KJCXM3 KJCXM4 KJCXMC1 KJCXMC2 KJCXMC3 KJCXMC4 SALE_MAN SALE_MAN2 "
-                 u"SALE_MAN3 SALE_MAN4 TC1 TC2 TC3 TC4 OPT_MAN MOD_MAN Photo"},
+                 u"SALE_MAN3 SALE_MAN4 TC1 TC2 TC3 TC4 OPT_MAN MOD_MAN Photo PY"},
     {u"BASE_KH_JC", u"ID BM JCXM YC JG JC"},
     {u"BASE_LP", u"ID NAME JG JF COU"},
     {u"BASE_SZ", u"ID BM NAME LB SM"},
@@ -322,46 +324,126 @@ bool hasIndex(Database &db, const QString &name)
         .isValid();
 }
 
+// A statement with its values written into it, for the server's EXPLAIN.
+QString inlined(const QString &sql, const QVariantList &values)
+{
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c != u'?') {
+            out += c;
+            continue;
+        }
+        const QVariant v = values.value(next++);
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            out += v.toString();
+        else
+            out += u'\'' + v.toString().replace(u"'"_s, u"''"_s) + u'\'';
+    }
+    return out;
+}
+
 } // namespace
 
-// The old program let duplicate numbers through. Upgrading such a shop keeps
-// every document as it is and names the duplicates instead of refusing to
-// open the shop or renumbering its records.
-// The lookups every front-desk operation starts with must not scan the
-// whole member table.
+// The lookups every front-desk operation starts with, and the history of one
+// member, must not scan a table of every member or every slip. Where the
+// statement is the program's own, the plan must name the index made for it.
 TEST(Schema, MemberAndSlipLookupsUseAnIndex)
 {
     test::TempShop shop;
-    const char *lookups[] = {
-        "SELECT * FROM BASE_KH WHERE CARDNO = ?",
-        "SELECT * FROM BASE_KH WHERE TEL = ?",
-        "SELECT * FROM BASE_KH WHERE BM = ?",
-        "SELECT * FROM XS_DAN WHERE DNO = ?",
-    };
     Database &db = shop.db();
-    // The server would scan a table this small anyway: asked not to, it
-    // shows whether an index could serve the lookup.
+    using Key = MemberSearch::PrefixKey;
+    const QDate day(2026, 3, 1);
+    struct Lookup
+    {
+        const char *what;
+        MemberQuery query;
+        QString index; // empty: any index
+    };
+    const Lookup lookups[] = {
+        {"card number", {u"SELECT * FROM BASE_KH WHERE CARDNO = ?"_s, {u"x"_s}}, {}},
+        {"phone", {u"SELECT * FROM BASE_KH WHERE TEL = ?"_s, {u"x"_s}}, {}},
+        {"member code", {u"SELECT * FROM BASE_KH WHERE BM = ?"_s, {u"x"_s}}, {}},
+        {"slip number", {u"SELECT * FROM XS_DAN WHERE DNO = ?"_s, {u"x"_s}}, {}},
+        {"start of a name", MemberSearch::prefixQuery(db.engine(), Key::Name, u"张"_s),
+         u"IX_BASE_KH_NAME_PREFIX"_s},
+        {"start of the initials", MemberSearch::prefixQuery(db.engine(), Key::Pinyin, u"zs"_s),
+         u"IX_BASE_KH_PY"_s},
+        {"slips of a member", MemberSearch::slipsQuery(u"1"_s), u"IX_XS_DAN_KH_ID"_s},
+        {"card log of a member", MemberSearch::cardLogQuery(u"1"_s, day, day),
+         u"IX_KHCARD_LOG_KH_BM"_s},
+    };
+    // The server would scan tables this small anyway: asked not to, it shows
+    // whether an index could serve the lookup.
     if (db.isPostgres())
         db.exec(u"SET enable_seqscan = off"_s);
-    for (const char *sql : lookups) {
+    const QRegularExpression usesIndex(
+        db.isPostgres() ? u"(Index|Index Only|Bitmap Index) Scan"_s
+                        : u"USING (COVERING )?INDEX|USING INTEGER PRIMARY KEY"_s);
+    for (const Lookup &l : lookups) {
+        SCOPED_TRACE(l.what);
         QStringList plan;
         if (db.isPostgres()) {
-            const QString text = QString::fromLatin1(sql).replace(u"?"_s, u"'x'"_s);
-            for (Query q = db.exec(u"EXPLAIN "_s + text); q.next();)
-                plan << q.value(0).toString();
+            for (Query q = db.exec(u"EXPLAIN "_s + inlined(l.query.sql, l.query.values)); q.next();)
+                plan << q.value(0).toString().trimmed();
         } else {
-            for (Query q = db.exec(u"EXPLAIN QUERY PLAN "_s + QString::fromLatin1(sql), {u"x"_s});
+            for (Query q = db.exec(u"EXPLAIN QUERY PLAN "_s + l.query.sql, l.query.values);
                  q.next();)
                 plan << q.value(3).toString();
         }
-        const QString shown = plan.join(u' ');
-        EXPECT_TRUE(shown.contains(db.isPostgres() ? u"Index"_s : u"USING INDEX"_s))
-            << sql << ": " << shown.toStdString();
+        const QString shown = plan.join(u" | "_s);
+        EXPECT_TRUE(shown.contains(usesIndex)) << shown.toStdString();
+        for (const QString &step : std::as_const(plan)) {
+            EXPECT_FALSE(step.startsWith(u"SCAN "_s) || step.contains(u"Seq Scan"_s))
+                << shown.toStdString();
+        }
+        if (!l.index.isEmpty()) {
+            EXPECT_TRUE(shown.contains(l.index, Qt::CaseInsensitive)) << shown.toStdString();
+        }
     }
     if (db.isPostgres())
         db.exec(u"RESET enable_seqscan"_s);
 }
 
+// A shop from before the pinyin column gets it filled for every member it
+// holds, in the transaction of the upgrade, on either engine.
+TEST(Schema, UpgradingFillsThePinyinOfEveryMember)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    // The shop as migration 2 left it: what migration 3 adds taken away.
+    for (const char *index :
+         {"IX_BASE_KH_NAME_PREFIX", "IX_BASE_KH_PY", "IX_XS_DAN_KH_ID", "IX_KHCARD_LOG_KH_BM"})
+        db.exec(u"DROP INDEX "_s + QString::fromLatin1(index));
+    db.exec(u"ALTER TABLE BASE_KH DROP COLUMN PY"_s);
+    db.setUserVersion(2);
+    ASSERT_FALSE(columnsOf(db, u"BASE_KH"_s).contains(u"PY"_s));
+
+    // More members than one statement of the step writes.
+    const QVariant names[] = {u"张三"_s, u"Amy 王"_s, u"曾小贤"_s, QVariant(), u""_s, u"３Ｄ"_s};
+    const int members = 700;
+    db.transact([&] {
+        for (int i = 0; i < members; ++i)
+            db.insert(u"INSERT INTO BASE_KH (BM, NAME) VALUES (?, ?)"_s,
+                      {QString::number(i), names[i % std::size(names)]});
+    });
+
+    db.transact([&] { MigrateSchema(db); });
+    EXPECT_EQ(db.userVersion(), LatestSchemaVersion());
+    int checked = 0;
+    for (Query q = db.exec(u"SELECT NAME, PY FROM BASE_KH ORDER BY ID"_s); q.next(); ++checked) {
+        ASSERT_EQ(q.value(1).toString(), MemberPinyin(q.value(0).toString()))
+            << "member " << checked << " " << q.value(0).toString().toStdString();
+    }
+    EXPECT_EQ(checked, members);
+    Result<TableCursor> found = MemberSearch(db).search(MemberSearchKey::Pinyin, u"ZS"_s);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.value->fetchAll().rowCount(), 117); // every sixth is 张三
+}
+
+// The old program let duplicate numbers through. Upgrading such a shop keeps
+// every document as it is and names the duplicates instead of refusing to
+// open the shop or renumbering its records.
 TEST(Schema, UpgradingAShopWithDuplicateNumbersKeepsThemAndSaysSo)
 {
     struct Case

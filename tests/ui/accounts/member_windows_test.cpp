@@ -1,6 +1,7 @@
 // "会员管理": the member list, its search, delete, the member editor and card
 // operation hooks, card initialisation and the member sheet.
 #include "core/accounts/member_service.h"
+#include "core/shopdb/member_pinyin.h"
 #include "devices/card_reader.h"
 #include "devices/simulated_card_file.h"
 #include "devices/simulated_mifare_reader.h"
@@ -48,13 +49,13 @@ struct MemberShop : test::WindowFixture
                const QString &kst, const QString &kye)
     {
         return db().insert(
-            u"INSERT INTO BASE_KH (BM, CARDNO, NAME, TEL, KST, KYE, KYC, KJF, HYCARD, SEX, "
+            u"INSERT INTO BASE_KH (BM, CARDNO, NAME, PY, TEL, KST, KYE, KYC, KJF, HYCARD, SEX, "
             "KKDATE, BDAY, MDATE, OPT_MAN, MOD_MAN, IDCARD, ADDR, POSTCODE, QQ, MAIL, SM) "
-            "VALUES (?, ?, ?, ?, ?, ?, 3, 40, 'H1', '1002', '2026-01-02 10:00:00', "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, 3, 40, 'H1', '1002', '2026-01-02 10:00:00', "
             "'1990-05-06 00:00:00', '2026-01-02 09:08:07', '前台', '店长', '110101199005060022', "
             "'花园路1号', '京A12345', '10001', 'a@b.cn', '老顾客')"_s,
-            {bm, cardNo.isEmpty() ? QVariant() : QVariant(cardNo), name, tel, kst,
-             Money::parse(kye)->toDb()});
+            {bm, cardNo.isEmpty() ? QVariant() : QVariant(cardNo), name, MemberPinyin(name), tel,
+             kst, Money::parse(kye)->toDb()});
     }
     void addItemUses(const QString &bm, const QString &item, int uses)
     {
