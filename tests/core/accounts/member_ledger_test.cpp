@@ -401,8 +401,9 @@ TEST(MemberLedger, EveryWriteNeedsTheCallersTransaction)
              l.writePointsLog(p);
          }},
         {"points log removal", [&] { l.removePointsLog(1); }},
-        {"points cleared", [&] { l.clearPoints(u"M1"_s); }},
-        {"every member's points cleared", [&] { l.clearAllPoints(); }},
+        {"points moved with their row", [&] { l.movePointsLogged(u"M1"_s, 1, u"x"_s, {}); }},
+        {"points cleared", [&] { l.clearPoints(u"M1"_s, {}); }},
+        {"every member's points cleared", [&] { l.clearAllPoints({}); }},
     };
     for (const auto &[what, write] : writes)
         EXPECT_THROW(write(), DbError) << what;
