@@ -8,6 +8,12 @@
 //   desk_probe LOCATION deposits COUNT MEMBER CARD FEN
 //       deposits FEN fen COUNT times onto the member through the deposit
 //       service, each a "保存" of the deposit window of its own;
+//   desk_probe LOCATION mixed DEPOSITS TRANSFERS FROM_MEMBER FROM_CARD
+//              TO_MEMBER TO_CARD DEPOSIT_FEN TRANSFER_FEN
+//       DEPOSITS deposits of DEPOSIT_FEN fen, by turns onto either member,
+//       with TRANSFERS transfers of TRANSFER_FEN fen from FROM_CARD to
+//       TO_CARD in between (every third operation while both last), each a
+//       "保存" or "转账" of its window through the services;
 //   desk_probe LOCATION hold MEMBER FEN
 //       begins a sale paid FEN fen from the member's card, prints "ready DNO"
 //       half-way through it (slip, lines and payment written, no commit) and
@@ -19,6 +25,7 @@
 // failed (the reason on stderr).
 #include "core/accounts/member_deposit.h"
 #include "core/accounts/member_ledger.h"
+#include "core/accounts/member_transfer.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/db/database.h"
@@ -104,6 +111,33 @@ int deposits(Database &db, int count, const QString &member, const QString &card
     return 0;
 }
 
+int mixed(Database &db, int depositCount, int transferCount, const QStringList &cards,
+          Money depositAmount, Money transferAmount)
+{
+    const FixedClock clock(kNow);
+    MemberDeposit deposit(db, clock);
+    MemberTransfer transfer(db, clock);
+    test::ScriptedInteraction yes;
+    int deposits = 0;
+    int transfers = 0;
+    for (int i = 0; deposits < depositCount || transfers < transferCount; ++i) {
+        if (transfers < transferCount && (i % 3 == 2 || deposits == depositCount)) {
+            orThrow(transfer.transfer(cards.at(1), cards.at(3), transferAmount, u"收银台"_s));
+            ++transfers;
+            continue;
+        }
+        const int onto = (deposits % 2) * 2; // the paying member, then the other
+        DepositInput in;
+        in.memberCode = cards.at(onto);
+        in.cardNo = cards.at(onto + 1);
+        in.deposit = depositAmount;
+        in.received = depositAmount;
+        orThrow(deposit.save(in, yes, u"收银台"_s));
+        ++deposits;
+    }
+    return 0;
+}
+
 int hold(Database &db, const QString &member, Money paid)
 {
     const FixedClock clock(kNow);
@@ -126,7 +160,9 @@ int usage()
 {
     std::fprintf(stderr, "usage: desk_probe --file PATH | --server HOST PORT NAME USER\n"
                          "       numbers COUNT | deposits COUNT MEMBER CARD FEN |"
-                         " hold MEMBER FEN\n");
+                         " hold MEMBER FEN |\n"
+                         "       mixed DEPOSITS TRANSFERS FROM_MEMBER FROM_CARD TO_MEMBER TO_CARD"
+                         " DEPOSIT_FEN TRANSFER_FEN\n");
     return 1;
 }
 
@@ -156,6 +192,10 @@ int main(int argc, char **argv)
         if (command == u"deposits" && args.size() == 4)
             return deposits(db, args.at(0).toInt(), args.at(1), args.at(2),
                             Money::fromFen(args.at(3).toLongLong()));
+        if (command == u"mixed" && args.size() == 8)
+            return mixed(db, args.at(0).toInt(), args.at(1).toInt(), args.mid(2, 4),
+                         Money::fromFen(args.at(6).toLongLong()),
+                         Money::fromFen(args.at(7).toLongLong()));
         if (command == u"hold" && args.size() == 2)
             return hold(db, args.at(0), Money::fromFen(args.at(1).toLongLong()));
     } catch (const DbError &e) {

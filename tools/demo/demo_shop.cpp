@@ -7,6 +7,7 @@
 #include "core/accounts/batch_cards.h"
 #include "core/accounts/card_operations.h"
 #include "core/accounts/member_deposit.h"
+#include "core/accounts/member_ledger.h"
 #include "core/accounts/member_transfer.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
@@ -688,9 +689,21 @@ struct Builder
         // Points for deposits: one point per CKJF yuan.
         const Money yuanPerPoint = Money::fromDb(
             db.scalar(QStringLiteral("SELECT CKJF FROM BASE_CARD WHERE BM = ?"), {m.cardType}));
-        if (yuanPerPoint < CardTypeService::NoDepositPoints)
-            m.points += PointsPerUnit(amount, yuanPerPoint);
-        writeCardLog(m, kLogDeposit, amount, daysAgo(daysAgoWhen, 15, 20));
+        const QString when = daysAgo(daysAgoWhen, 15, 20);
+        if (yuanPerPoint < CardTypeService::NoDepositPoints) {
+            const qint64 earned = PointsPerUnit(amount, yuanPerPoint);
+            m.points += earned;
+            // The points ledger's row of them, as the deposit window writes it.
+            if (earned != 0) {
+                db.insert(QStringLiteral("INSERT INTO JF_LOG (MDATE, KH_ID, KH_NAME, KH_CARDNO, "
+                                         "KH_JF, DJF, LPID, LPNAME, LPCOU, FX, OPT_MAN) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+                          {when, m.code, m.name, m.cardNo, m.points, -earned,
+                           MemberLedger::kPointsMoveGiftId, QStringLiteral("存款积分"),
+                           kOperator()});
+            }
+        }
+        writeCardLog(m, kLogDeposit, amount, when);
     }
 
     // ---- slips --------------------------------------------------------------
@@ -1065,7 +1078,7 @@ struct Builder
 
         // By hand: points made good after a complaint, and the points of a
         // card reported lost cleared.
-        PointsAdjustment adjust(db, clock);
+        PointsAdjustment adjust(db, clock, kOperator());
         const auto codeOf = [this](const char16_t *name) {
             for (const Member &m : members) {
                 if (m.name == QString::fromUtf16(name))

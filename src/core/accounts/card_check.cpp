@@ -53,7 +53,8 @@ Result<void> CardCheck::takeCardValues(const CardReading &card, const QString &o
         // taken as they are, whatever their sign.
         Result<void> moved = ledger.moveBalance(code, balanceMove, Overdraw::Allow);
         if (moved)
-            moved = ledger.movePoints(code, pointsMove, Overdraw::Allow);
+            moved = ledger.movePointsLogged(code, pointsMove, u"IC卡积分校正"_s, operatorName,
+                                            Overdraw::Allow);
         CardLogEntry entry;
         entry.operation = CardOperation::Correction;
         entry.cardNo = cardNo;

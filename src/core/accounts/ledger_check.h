@@ -31,9 +31,20 @@ namespace velora {
 // is checked. Left unchecked: cards whose uses live only in the older four
 // slots (KJCXMC1..4), which no log or item row follows.
 //
-// Points (KJF) and spending (XFSUM) are reported as stored and not checked:
-// deposit points, points earned and spent at the cashier, manual changes and
-// the conversion of spending into points leave no amount in any log.
+// Points (KJF) are recomputed too. The first card issue row holds the points
+// the member had then, opening points included (its KJF); every later move
+// is a JF_LOG row of the member (KH_ID) with the points taken off in DJF:
+// redemptions (an undone one is deleted with its row) and, negative, what
+// MemberLedger::movePointsLogged put on or took off (deposit points, a chip
+// card's points taken, changes by hand, spending turned into points). Points
+// earned at the cashier are the settled slips' X_JF. So
+//   KJF = KJF of the first issue row  -  DJF of JF_LOG rows since  +  X_JF.
+// JF_LOG rows carry a time, not a place in the card log: a row counts from
+// the second of the first issue on. Left unchecked: members without a card
+// issue in the log, as for the balance, and members with a slip paid partly
+// in points (M_JF), an amount of money whose points no row records.
+//
+// Spending (XFSUM) is reported as stored and not checked.
 struct LedgerCheck
 {
     QString memberCode;
@@ -45,11 +56,13 @@ struct LedgerCheck
     qint64 uses = 0;
     std::optional<qint64> expectedUses;
     qint64 points = 0;
+    std::optional<qint64> expectedPoints;
     Money spending;
 
     bool balanceAgrees() const { return !expectedBalance || *expectedBalance == balance; }
     bool usesAgree() const { return !expectedUses || *expectedUses == uses; }
-    bool agrees() const { return balanceAgrees() && usesAgree(); }
+    bool pointsAgree() const { return !expectedPoints || *expectedPoints == points; }
+    bool agrees() const { return balanceAgrees() && usesAgree() && pointsAgree(); }
 };
 
 // The member holding cardNo; nullopt when no member holds it.

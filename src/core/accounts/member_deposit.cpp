@@ -93,7 +93,7 @@ Result<DepositDone> storeDeposit(Database &db, const Clock &clock, const Deposit
     if (!in.deposit.isZero())
         moved = ledger.moveBalance(code, in.deposit);
     if (moved && out.pointsEarned != 0)
-        moved = ledger.movePoints(code, out.pointsEarned);
+        moved = ledger.movePointsLogged(code, out.pointsEarned, u"存款积分"_s, operatorName);
     qint64 usesAdded = 0;
     for (const CountedItemChange &c : in.items) {
         if (!moved)

@@ -297,19 +297,65 @@ Result<PointsLogEntry> MemberLedger::removePointsLog(qint64 id)
     return Result<PointsLogEntry>::success(entry);
 }
 
-Result<void> MemberLedger::clearPoints(const QString &memberCode)
+Result<void> MemberLedger::movePointsLogged(const QString &memberCode, qint64 points,
+                                            const QString &reason, const QString &operatorName,
+                                            Overdraw overdraw)
 {
     requireTransaction();
-    if (memberCode.isEmpty() ||
-        m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE BM = ?"_s, {memberCode}) != 1)
+    if (points == 0)
+        return memberCode.isEmpty() || !memberExists(memberCode) ? Result<void>::refuse(kNoMember)
+                                                                 : Result<void>::success();
+    const Result<void> moved = movePoints(memberCode, points, overdraw);
+    if (moved)
+        insertPointsMoveRow(memberCode, points, reason, operatorName);
+    return moved;
+}
+
+void MemberLedger::insertPointsMoveRow(const QString &memberCode, qint64 points,
+                                       const QString &reason, const QString &operatorName)
+{
+    m_db.change(u"INSERT INTO JF_LOG (MDATE, KH_ID, KH_NAME, KH_CARDNO, KH_JF, DJF, LPID, "
+                "LPNAME, LPCOU, FX, OPT_MAN) "
+                "SELECT ?, BM, NAME, CARDNO, KJF, ?, ?, ?, 0, 0, ? FROM BASE_KH WHERE BM = ?"_s,
+                {DateTimeText::toDb(m_clock.now()), -points, kPointsMoveGiftId, reason,
+                 operatorName, memberCode});
+}
+
+QString MemberLedger::pointsClearedReason()
+{
+    return u"积分清零"_s;
+}
+
+Result<void> MemberLedger::clearPoints(const QString &memberCode, const QString &operatorName)
+{
+    requireTransaction();
+    const QVariant held = memberCode.isEmpty()
+                              ? QVariant()
+                              : m_db.scalar(u"SELECT COALESCE(KJF, 0) FROM BASE_KH WHERE BM = ?"_s +
+                                                SqlDialect::forUpdate(m_db.engine()),
+                                            {memberCode});
+    if (!held.isValid())
         return Result<void>::refuse(kNoMember);
+    // The row is held until commit, so what was read is what is taken off.
+    const qint64 points = qRound64(held.toDouble());
+    m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE BM = ?"_s, {memberCode});
+    if (points != 0)
+        insertPointsMoveRow(memberCode, -points, pointsClearedReason(), operatorName);
     return Result<void>::success();
 }
 
-qint64 MemberLedger::clearAllPoints()
+qint64 MemberLedger::clearAllPoints(const QString &operatorName)
 {
     requireTransaction();
-    return m_db.change(u"UPDATE BASE_KH SET KJF = 0 WHERE KJF IS NULL OR KJF <> 0"_s);
+    const Table held = m_db.table(u"SELECT BM FROM BASE_KH WHERE KJF IS NULL OR KJF <> 0 "
+                                  "ORDER BY ID"_s +
+                                  SqlDialect::forUpdate(m_db.engine()));
+    qint64 cleared = 0;
+    for (int r = 0; r < held.rowCount(); ++r) {
+        if (clearPoints(held.value(r, 0).toString(), operatorName))
+            ++cleared;
+    }
+    return cleared;
 }
 
 QString MemberLedger::cardLogHoldsBalanceText()

@@ -42,8 +42,19 @@ public:
     Result<void> moveBalance(const QString &memberCode, Money amount,
                              Overdraw overdraw = Overdraw::Refuse);
     // KJF += points; below zero is refused with "积分不足" unless Allow.
+    // Only for the moves of a redemption and its undo, whose JF_LOG row the
+    // caller writes or removes (writePointsLog, removePointsLog), and for the
+    // opening points of a card issue, which its card log row holds (KJF).
     Result<void> movePoints(const QString &memberCode, qint64 points,
                             Overdraw overdraw = Overdraw::Refuse);
+    // KJF += points for every other reason (deposit points, a chip card's
+    // points taken, a change by hand, spending turned into points), with the
+    // JF_LOG row that records it: LPID kPointsMoveGiftId, DJF the points
+    // taken off (negative when points are added), LPNAME the reason, KH_JF
+    // the points after. A refused move writes no row.
+    Result<void> movePointsLogged(const QString &memberCode, qint64 points, const QString &reason,
+                                  const QString &operatorName,
+                                  Overdraw overdraw = Overdraw::Refuse);
     // KYC += uses; below zero is refused with "会员卡余次不足".
     Result<void> moveUses(const QString &memberCode, qint64 uses);
     // XFSUM += amount, either sign: a reversal after the spending was turned
@@ -76,9 +87,16 @@ public:
     // it back first. Giving the points back is the caller's movePoints.
     Result<PointsLogEntry> removePointsLog(qint64 id);
     // KJF = 0 by hand ("清零"), for one member or for every member at once
-    // (returning how many held points). No log row is written for it.
-    Result<void> clearPoints(const QString &memberCode);
-    qint64 clearAllPoints();
+    // (returning how many held points). Each member who held points gets a
+    // JF_LOG row "积分清零" with what was taken off, as movePointsLogged.
+    Result<void> clearPoints(const QString &memberCode, const QString &operatorName);
+    qint64 clearAllPoints(const QString &operatorName);
+
+    // LPID of the JF_LOG rows that record a points move rather than a
+    // redemption: no gift has it (gift 0 is cash), and the points reports
+    // leave these rows out.
+    static constexpr qint64 kPointsMoveGiftId = -1;
+    static QString pointsClearedReason();
 
     // The history correction of one card log row: received, owed, sellers and
     // commissions as given, the corrector as MOD_MAN. Balances stay as they
@@ -98,6 +116,8 @@ private:
     bool memberExists(const QString &memberCode);
     bool cardHolderExists(const QString &cardNo);
     bool lockMember(const QString &memberCode);
+    void insertPointsMoveRow(const QString &memberCode, qint64 points, const QString &reason,
+                             const QString &operatorName);
     int insertCardLogRow(CardOperation code, const QString &cardNo, const QString &counterpart,
                          const CardLogEntry &entry);
     Result<void> moveMoneyColumn(const QString &column, const QString &memberCode, Money amount,

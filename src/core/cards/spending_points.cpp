@@ -68,7 +68,8 @@ Result<SpendingConversion> ConvertSpendingToPoints(Database &db, const QString &
         SystemClock clock;
         MemberLedger ledger(db, clock);
         for (const MemberChange &c : changes) {
-            Result<void> moved = ledger.movePoints(c.memberCode, c.points);
+            Result<void> moved =
+                ledger.movePointsLogged(c.memberCode, c.points, u"消费积分"_s, QString());
             if (moved)
                 moved = ledger.addSpending(c.memberCode, -c.converted);
             // A refusal rolls the whole conversion back.

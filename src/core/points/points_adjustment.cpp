@@ -56,7 +56,8 @@ Result<qint64> PointsAdjustment::setPoints(const QString &memberCode, qint64 sho
             }
             // The one statement of the operation: a refusal leaves nothing.
             const Result<void> moved =
-                MemberLedger(m_db, m_clock).movePoints(memberCode, wanted - current);
+                MemberLedger(m_db, m_clock)
+                    .movePointsLogged(memberCode, wanted - current, u"积分调整"_s, m_operatorName);
             if (!moved)
                 out = Result<qint64>::refusedAs(moved);
         });
@@ -70,7 +71,8 @@ Result<void> PointsAdjustment::clear(const QString &memberCode)
 {
     try {
         Result<void> out = Result<void>::success();
-        m_db.transact([&] { out = MemberLedger(m_db, m_clock).clearPoints(memberCode); });
+        m_db.transact(
+            [&] { out = MemberLedger(m_db, m_clock).clearPoints(memberCode, m_operatorName); });
         return out;
     } catch (const DbError &e) {
         return Result<void>::refuse(u"保存失败：%1"_s.arg(e.message()));
@@ -81,7 +83,8 @@ Result<qint64> PointsAdjustment::clearAll()
 {
     try {
         qint64 cleared = 0;
-        m_db.transact([&] { cleared = MemberLedger(m_db, m_clock).clearAllPoints(); });
+        m_db.transact(
+            [&] { cleared = MemberLedger(m_db, m_clock).clearAllPoints(m_operatorName); });
         return Result<qint64>::success(cleared);
     } catch (const DbError &e) {
         return Result<qint64>::refuse(u"保存失败：%1"_s.arg(e.message()));

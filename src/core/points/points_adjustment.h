@@ -14,11 +14,15 @@ class Clock;
 
 // Points set or cleared by hand ("积分修改", "清零", "全部清零"), behind the
 // administrator prompt the window shows first. Each is one transaction
-// through the ledger; none writes a JF_LOG row.
+// through the ledger, which records the points moved in JF_LOG ("积分调整",
+// "积分清零") under the operator's name.
 class PointsAdjustment
 {
 public:
-    PointsAdjustment(Database &db, const Clock &clock) : m_db(db), m_clock(clock) {}
+    PointsAdjustment(Database &db, const Clock &clock, QString operatorName)
+        : m_db(db), m_clock(clock), m_operatorName(std::move(operatorName))
+    {
+    }
 
     // Points on a chip card are the card's to carry: with a reader
     // configured the window does not open ("IC卡不能修改积分…").
@@ -43,6 +47,7 @@ public:
 private:
     Database &m_db;
     const Clock &m_clock;
+    QString m_operatorName;
 };
 
 } // namespace velora

@@ -1,5 +1,6 @@
 #include "core/points/points_reports.h"
 
+#include "core/accounts/member_ledger.h"
 #include "core/base/date_time.h"
 #include "core/db/database.h"
 #include "core/money/money.h"
@@ -38,10 +39,11 @@ QString dayOf(const QVariant &stored)
 
 TableCursor rows(Database &db, bool gifts, const ReportRange &range)
 {
-    return db.cursor(u"SELECT MDATE, KH_ID, KH_NAME, KH_CARDNO, KH_JF, DJF, LPNAME, LPCOU, FX, "
-                     "OPT_MAN FROM JF_LOG WHERE %1 AND MDATE >= ? AND MDATE < ? "
-                     "ORDER BY MDATE, ID"_s.arg(gifts ? u"LPCOU <> 0"_s : u"LPCOU = 0"_s),
-                     {range.slipStart(), range.slipEnd()});
+    return db.cursor(
+        u"SELECT MDATE, KH_ID, KH_NAME, KH_CARDNO, KH_JF, DJF, LPNAME, LPCOU, FX, "
+        "OPT_MAN FROM JF_LOG WHERE %1 AND COALESCE(LPID, 0) <> ? AND MDATE >= ? "
+        "AND MDATE < ? ORDER BY MDATE, ID"_s.arg(gifts ? u"LPCOU <> 0"_s : u"LPCOU = 0"_s),
+        {MemberLedger::kPointsMoveGiftId, range.slipStart(), range.slipEnd()});
 }
 
 enum Field { MDATE, KH_ID, KH_NAME, KH_CARDNO, KH_JF, DJF, LPNAME, LPCOU, FX, OPT_MAN };

@@ -12,7 +12,9 @@ class Database;
 
 // The four points reports over JF_LOG, each for the whole days of a range
 // (MDATE from the first day at 00:00:00, before the day after the last).
-// Gift exchanges are the rows with LPCOU not 0, cash exchanges those with 0.
+// Gift exchanges are the rows with LPCOU not 0, cash exchanges those with 0;
+// the rows that record other points moves (deposit points, changes by hand,
+// LPID MemberLedger::kPointsMoveGiftId) are in neither.
 // Columns are named by their headings; points are whole numbers, cash in
 // yuan as the money columns hold it, summed as Money.
 enum class PointsReport {

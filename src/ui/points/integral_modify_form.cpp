@@ -110,7 +110,7 @@ bool TIntegralModifyForm::openEditor(bool isAdd, const Record &current)
     const QString code = current.value(u"BM"_s).toString();
     std::optional<qint64> points;
     try {
-        points = PointsAdjustment(context().db, context().clock).points(code);
+        points = PointsAdjustment(context().db, context().clock, context().userName).points(code);
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
         return false;
@@ -140,8 +140,8 @@ void TIntegralModifyForm::clearPoints()
         reload();
         return;
     }
-    const Result<void> cleared =
-        PointsAdjustment(context().db, context().clock).clear(row.value(u"BM"_s).toString());
+    const Result<void> cleared = PointsAdjustment(context().db, context().clock, context().userName)
+                                     .clear(row.value(u"BM"_s).toString());
     if (!cleared)
         MessageBox::refusal(this, cleared);
     reload();
@@ -154,7 +154,8 @@ void TIntegralModifyForm::clearAllPoints()
         reload();
         return;
     }
-    const Result<qint64> cleared = PointsAdjustment(context().db, context().clock).clearAll();
+    const Result<qint64> cleared =
+        PointsAdjustment(context().db, context().clock, context().userName).clearAll();
     if (!cleared)
         MessageBox::refusal(this, cleared);
     reload();

@@ -38,15 +38,15 @@ TIntegralValueForm::TIntegralValueForm(UiContext &ctx, const QString &memberCode
 
 void TIntegralValueForm::confirm()
 {
-    const Result<qint64> stored =
-        PointsAdjustment(m_ctx.db, m_ctx.clock).setPoints(m_memberCode, m_shown, m_points->text());
+    const Result<qint64> stored = PointsAdjustment(m_ctx.db, m_ctx.clock, m_ctx.userName)
+                                      .setPoints(m_memberCode, m_shown, m_points->text());
     if (!stored) {
         MessageBox::refusal(this, stored);
         // Points moved at another desk: the dialog shows them as they now are,
         // to be typed over again.
         try {
             const std::optional<qint64> now =
-                PointsAdjustment(m_ctx.db, m_ctx.clock).points(m_memberCode);
+                PointsAdjustment(m_ctx.db, m_ctx.clock, m_ctx.userName).points(m_memberCode);
             if (now && *now != m_shown) {
                 m_shown = *now;
                 m_points->setText(QString::number(*now));

@@ -401,8 +401,9 @@ TEST(MemberLedger, EveryWriteNeedsTheCallersTransaction)
              l.writePointsLog(p);
          }},
         {"points log removal", [&] { l.removePointsLog(1); }},
-        {"points cleared", [&] { l.clearPoints(u"M1"_s); }},
-        {"every member's points cleared", [&] { l.clearAllPoints(); }},
+        {"points moved with their row", [&] { l.movePointsLogged(u"M1"_s, 1, u"x"_s, {}); }},
+        {"points cleared", [&] { l.clearPoints(u"M1"_s, {}); }},
+        {"every member's points cleared", [&] { l.clearAllPoints({}); }},
     };
     for (const auto &[what, write] : writes)
         EXPECT_THROW(write(), DbError) << what;
@@ -597,6 +598,100 @@ TEST(MemberLedger, CheckFollowsTheLogAndCatchesTamperedBalances)
     EXPECT_TRUE(wrong[1].balanceAgrees());
     EXPECT_EQ(wrong[1].uses, 3);
     EXPECT_EQ(wrong[1].expectedUses, 0);
+}
+
+// Points follow from the issue row's KJF, the JF_LOG rows since and the
+// settled slips' X_JF; points stored past the ledger are reported.
+TEST(MemberLedger, CheckFollowsThePointsLedgerAndCatchesTamperedPoints)
+{
+    Shop s;
+    MemberLedger &l = s.ledger;
+    const QString today = DateTimeText::toDb(s.shop.clock().today());
+    auto issue = [&](const QString &bm, const QString &card, qint64 points) {
+        return firstRefusal(
+            {l.movePoints(bm, points), l.writeCardLog(entry(CardOperation::Issue, card))});
+    };
+    auto redeem = [&](const QString &bm, const QString &card, qint64 points) {
+        PointsLogEntry gift;
+        gift.cardNo = card;
+        gift.pointsSpent = points;
+        gift.giftId = 1;
+        gift.giftName = u"洗发水"_s;
+        gift.giftCount = 1;
+        return firstRefusal({l.movePoints(bm, -points), l.writePointsLog(gift)});
+    };
+    auto slip = [&](const QString &dno, const QString &bm, qint64 earned, qint64 paidByPoints,
+                    const char *state) {
+        s.db.exec(u"INSERT INTO XS_DAN (DNO, KH_ID, DSTATUS, X_JF, M_JF, RU_DATE) "
+                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                  {dno, bm, QString::fromLatin1(state), earned, paidByPoints, today});
+    };
+
+    // An earlier holder of code M1 whose points history ends with its
+    // cancellation: none of it counts for the member given the code later.
+    s.addMember(u"M1"_s, u"C100"_s, u"旧会员"_s);
+    ASSERT_TRUE(s.commitIf([&] {
+        return firstRefusal({issue(u"M1"_s, u"C100"_s, 500), redeem(u"M1"_s, u"C100"_s, 120),
+                             l.writeCardLog(entry(CardOperation::Cancel, u"C100"_s))});
+    }));
+    s.db.exec(u"DELETE FROM BASE_KH WHERE BM = 'M1'"_s);
+    s.shop.clock().advanceSecs(3600);
+
+    s.addMember(u"M1"_s, u"C001"_s, u"张三"_s);
+    s.addMember(u"M2"_s, u"C002"_s, u"李四"_s);
+    ASSERT_TRUE(s.commitIf([&] {
+        return firstRefusal({issue(u"M1"_s, u"C001"_s, 100), issue(u"M2"_s, u"C002"_s, 0)});
+    }));
+    // Deposit points, a gift, a gift taken back, a change by hand and a card's
+    // points taken below zero; points earned on a settled slip, none on a
+    // reversed one.
+    ASSERT_TRUE(s.commitIf([&] {
+        return firstRefusal({l.movePointsLogged(u"M1"_s, 37, u"存款积分"_s, u"前台"_s),
+                             redeem(u"M1"_s, u"C001"_s, 30), redeem(u"M1"_s, u"C001"_s, 50)});
+    }));
+    const qint64 lastGift =
+        s.db.scalar(u"SELECT MAX(ID) FROM JF_LOG WHERE LPCOU = 1"_s).toLongLong();
+    ASSERT_TRUE(s.commitIf([&] {
+        const Result<PointsLogEntry> undone = l.removePointsLog(lastGift);
+        return undone ? l.movePoints(u"M1"_s, undone->pointsSpent)
+                      : Result<void>::refusedAs(undone);
+    }));
+    ASSERT_TRUE(s.commitIf([&] {
+        slip(u"XS1"_s, u"M1"_s, 12, 0, "1002");
+        slip(u"XS2"_s, u"M1"_s, 40, 0, "1001");
+        return firstRefusal(
+            {l.movePoints(u"M1"_s, 12), l.movePointsLogged(u"M1"_s, -19, u"积分调整"_s, u"店长"_s),
+             l.movePointsLogged(u"M2"_s, -5, u"IC卡积分校正"_s, u"前台"_s, Overdraw::Allow)});
+    }));
+
+    const std::optional<LedgerCheck> m1 = CheckMemberLedger(s.db, u"C001"_s);
+    ASSERT_TRUE(m1.has_value());
+    // 100 + 37 - 30 + 12 - 19
+    EXPECT_EQ(m1->points, 100);
+    EXPECT_EQ(m1->expectedPoints, 100);
+    const std::optional<LedgerCheck> m2 = CheckMemberLedger(s.db, u"C002"_s);
+    EXPECT_EQ(m2->points, -5);
+    EXPECT_EQ(m2->expectedPoints, -5);
+    EXPECT_TRUE(FindLedgerDisagreements(s.db).isEmpty());
+
+    // Points written past the ledger, and a move without its row.
+    s.db.exec(u"UPDATE BASE_KH SET KJF = 1100 WHERE BM = 'M1'"_s);
+    ASSERT_TRUE(s.commitIf([&] { return l.movePoints(u"M2"_s, 8); }));
+    const QVector<LedgerCheck> wrong = FindLedgerDisagreements(s.db);
+    ASSERT_EQ(wrong.size(), 2);
+    EXPECT_EQ(wrong[0].memberCode, u"M1"_s);
+    EXPECT_FALSE(wrong[0].pointsAgree());
+    EXPECT_TRUE(wrong[0].balanceAgrees());
+    EXPECT_EQ(wrong[0].expectedPoints, 100);
+    EXPECT_EQ(wrong[1].memberCode, u"M2"_s);
+    EXPECT_EQ(wrong[1].points, 3);
+    EXPECT_EQ(wrong[1].expectedPoints, -5);
+
+    // A slip paid partly in points leaves the member's points unchecked: no
+    // row says how many points that money was.
+    slip(u"XS3"_s, u"M2"_s, 0, 10, "1002");
+    EXPECT_FALSE(CheckMemberLedger(s.db, u"C002"_s)->expectedPoints.has_value());
+    EXPECT_TRUE(CheckMemberLedger(s.db, u"C002"_s)->agrees());
 }
 
 TEST(MemberLedger, ManySmallDepositsStayExactToTheFen)

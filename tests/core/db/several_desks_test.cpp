@@ -2,6 +2,7 @@
 // PostgreSQL test cluster alike: each a process of its own as on the shop
 // floor (tests/support/desk_probe.cpp), or, where one desk must be caught
 // waiting for another, a connection in a thread of its own.
+#include "core/accounts/ledger_check.h"
 #include "core/accounts/member_ledger.h"
 #include "core/base/date_time.h"
 #include "core/cards/spending_points.h"
@@ -127,6 +128,24 @@ void addMember(Database &db, const QString &bm, const QString &cardNo, Money bal
             {bm, cardNo, balance.toDb()});
 }
 
+// A member whose card was issued with `balance` through the ledger, so that
+// the ledger check follows it.
+void addIssuedMember(Database &db, const Clock &clock, const QString &bm, const QString &cardNo,
+                     Money balance)
+{
+    addMember(db, bm, cardNo, Money());
+    db.transact([&] {
+        MemberLedger ledger(db, clock);
+        ASSERT_TRUE(ledger.moveBalance(bm, balance).ok());
+        CardLogEntry issue;
+        issue.operation = CardOperation::Issue;
+        issue.cardNo = cardNo;
+        issue.credited = balance;
+        issue.received = balance;
+        ASSERT_TRUE(ledger.writeCardLog(issue).ok());
+    });
+}
+
 Money balanceOf(Database &db, const QString &bm)
 {
     return Money::fromDb(db.scalar(u"SELECT KYE FROM BASE_KH WHERE BM = ?"_s, {bm}));
@@ -232,6 +251,70 @@ TEST(SeveralDesks, TwoDesksDepositingOntoOneMemberBothLand)
     }
     EXPECT_EQ(rows, 2 * kEach);
     EXPECT_EQ(small, kEach);
+}
+
+// Two desks depositing onto and transferring between the same two members at
+// once, 200 deposits and 100 transfers each: no save is refused for a busy
+// database (the services wait their turn), every movement is in the card log,
+// each balance is the opening one plus what was logged, and the member ledger
+// check holds for both.
+TEST(SeveralDesks, TwoDesksDepositingAndTransferringBetweenTheSameMembers)
+{
+    test::TempShop shop;
+    Database &db = shop.db();
+    // A point for every whole yuan received.
+    db.exec(u"INSERT INTO BASE_CARD (BM, NAME, LB, CKJF) VALUES ('H1', '金卡', '1001', 1)"_s);
+    addIssuedMember(db, shop.clock(), u"M1"_s, u"C001"_s, yuan(u"1000"));
+    addIssuedMember(db, shop.clock(), u"M2"_s, u"C002"_s, yuan(u"1000"));
+    constexpr int kDeposits = 200;
+    constexpr int kTransfers = 100;
+    // The first desk deposits 12.37 and sends 3.33 from M1 to M2, the second
+    // deposits 0.10 (no points) and sends 1.01 from M2 to M1.
+    Desks desks =
+        startTogether(shop, {{u"mixed"_s, QString::number(kDeposits), QString::number(kTransfers),
+                              u"M1"_s, u"C001"_s, u"M2"_s, u"C002"_s, u"1237"_s, u"333"_s},
+                             {u"mixed"_s, QString::number(kDeposits), QString::number(kTransfers),
+                              u"M2"_s, u"C002"_s, u"M1"_s, u"C001"_s, u"10"_s, u"101"_s}});
+    for (auto &desk : desks)
+        desk->finish();
+
+    // Each member got half of either desk's deposits.
+    const Money deposited = yuan(u"12.37").times(100) + yuan(u"0.10").times(100);
+    EXPECT_EQ(balanceOf(db, u"M1"_s),
+              yuan(u"1000") + deposited - yuan(u"3.33").times(100) + yuan(u"1.01").times(100));
+    EXPECT_EQ(balanceOf(db, u"M2"_s),
+              yuan(u"1000") + deposited + yuan(u"3.33").times(100) - yuan(u"1.01").times(100));
+    for (const QString &bm : {u"M1"_s, u"M2"_s})
+        EXPECT_EQ(db.scalar(u"SELECT KJF FROM BASE_KH WHERE BM = ?"_s, {bm}).toLongLong(), 100 * 12)
+            << bm.toStdString();
+
+    // Every movement logged once: per card 200 deposits, 100 transfers in and
+    // 100 out, and the points of the first desk's deposits.
+    for (const QString &card : {u"C001"_s, u"C002"_s}) {
+        SCOPED_TRACE(card.toStdString());
+        for (const auto &[code, rows] :
+             {std::pair{4, kDeposits}, std::pair{8, kTransfers}, std::pair{9, kTransfers}}) {
+            EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM KHCARD_LOG WHERE CARDNO = ? AND KST = ?"_s,
+                                {card, code})
+                          .toInt(),
+                      rows)
+                << "code " << code;
+        }
+        EXPECT_EQ(
+            db.scalar(u"SELECT COUNT(*) FROM JF_LOG WHERE KH_CARDNO = ? AND DJF = -12"_s, {card})
+                .toInt(),
+            kDeposits / 2);
+    }
+    for (const QString &card : {u"C001"_s, u"C002"_s}) {
+        const std::optional<LedgerCheck> check = CheckMemberLedger(db, card);
+        ASSERT_TRUE(check.has_value());
+        EXPECT_TRUE(check->expectedBalance && check->expectedPoints) << "left unchecked";
+        EXPECT_TRUE(check->agrees())
+            << card.toStdString() << ": " << check->balance.toString().toStdString() << " / "
+            << check->expectedBalance.value_or(Money()).toString().toStdString() << ", "
+            << check->points << " / " << check->expectedPoints.value_or(-1);
+    }
+    EXPECT_TRUE(FindLedgerDisagreements(db).isEmpty());
 }
 
 // A desk that dies in the middle of a sale (power cut, task manager) leaves

@@ -102,7 +102,8 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM XS_DAN WHERE DSTATUS = '1002'")), 0);
     // Points: gifts taken (one given back), cash paid out.
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 1")), 3);
-    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 0")), 2);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM JF_LOG WHERE LPCOU = 0 AND LPID = 0")),
+              2);
     EXPECT_EQ(count(db, QStringLiteral("SELECT SUM(COU) FROM BASE_LP")), 55 - 3);
     ExpectConsistentShop(db);
     // Cards printed ahead in one batch: anonymous, in use, no card log yet.
@@ -136,7 +137,11 @@ TEST(DemoShop, BuildsAConsistentSalon)
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM BASE_KH WHERE KST = '2'")), 0);
     const QVector<LedgerCheck> disagreeing = FindLedgerDisagreements(db);
     EXPECT_TRUE(disagreeing.isEmpty())
-        << disagreeing.size() << " members, first " << disagreeing.value(0).cardNo.toStdString();
+        << disagreeing.size() << " members, first " << disagreeing.value(0).cardNo.toStdString()
+        << " points " << disagreeing.value(0).points << " logged "
+        << disagreeing.value(0).expectedPoints.value_or(-1) << " balance "
+        << disagreeing.value(0).balance.toString().toStdString() << " uses "
+        << disagreeing.value(0).uses;
 
     // The second account logs in with the documented password.
     LoginService login(db);

@@ -1,4 +1,5 @@
 // Points set and cleared by hand, and the cash rate of points.
+#include "core/accounts/member_ledger.h"
 #include "core/points/points_adjustment.h"
 #include "core/points/points_cash_rate.h"
 #include "points_test_shop.h"
@@ -40,21 +41,34 @@ TEST(PointsAdjustment, SetPointsStoresTheTypedValueOverWhatWasShown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PointsShop s;
-        const Result<qint64> out =
-            PointsAdjustment(s.db, s.shop.clock()).setPoints(c.member, c.shown, c.typed);
+        const Result<qint64> out = PointsAdjustment(s.db, s.shop.clock(), u"管理员"_s)
+                                       .setPoints(c.member, c.shown, c.typed);
         EXPECT_EQ(out.ok(), c.message.isEmpty()) << out.message.toStdString();
         EXPECT_EQ(out.message, c.message);
         EXPECT_EQ(s.points(u"M1"_s), c.after);
         EXPECT_EQ(s.points(u"M2"_s), 500);
-        // Adjustments are not exchanges: the ledger has no row of them.
-        EXPECT_EQ(s.count(u"JF_LOG"_s), 0);
+        // A change is recorded with the points it took off (negative: put
+        // on); no change, no row.
+        const qint64 moved = out.ok() ? c.after - 300 : 0;
+        ASSERT_EQ(s.count(u"JF_LOG"_s), moved != 0 ? 1 : 0);
+        if (moved != 0) {
+            const Record row = s.db.row(u"SELECT * FROM JF_LOG"_s);
+            EXPECT_EQ(row.value(u"KH_ID"_s).toString(), u"M1"_s);
+            EXPECT_EQ(row.value(u"KH_CARDNO"_s).toString(), u"C001"_s);
+            EXPECT_EQ(qRound64(row.value(u"DJF"_s).toDouble()), -moved);
+            EXPECT_EQ(qRound64(row.value(u"KH_JF"_s).toDouble()), c.after);
+            EXPECT_EQ(row.value(u"LPID"_s).toLongLong(), MemberLedger::kPointsMoveGiftId);
+            EXPECT_EQ(row.value(u"LPNAME"_s).toString(), u"积分调整"_s);
+            EXPECT_EQ(row.value(u"LPCOU"_s).toInt(), 0);
+            EXPECT_EQ(row.value(u"OPT_MAN"_s).toString(), u"管理员"_s);
+        }
     }
 }
 
 TEST(PointsAdjustment, ClearingOneOrEveryMember)
 {
     PointsShop s;
-    PointsAdjustment adjust(s.db, s.shop.clock());
+    PointsAdjustment adjust(s.db, s.shop.clock(), u"管理员"_s);
     EXPECT_EQ(adjust.points(u"M1"_s), 300);
     EXPECT_EQ(adjust.points(u"M9"_s), std::nullopt);
 
@@ -70,7 +84,16 @@ TEST(PointsAdjustment, ClearingOneOrEveryMember)
     EXPECT_EQ(*all, 3);
     EXPECT_EQ(s.db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE KJF <> 0"_s).toInt(), 0);
     EXPECT_EQ(s.count(u"BASE_KH"_s), 4);
-    EXPECT_EQ(s.count(u"JF_LOG"_s), 0);
+    // One row per member who held points, with what was taken off.
+    QStringList logged;
+    for (Query q = s.db.exec(u"SELECT KH_ID, DJF, KH_JF, LPID, LPNAME FROM JF_LOG ORDER BY ID"_s);
+         q.next();) {
+        EXPECT_EQ(q.value(2).toDouble(), 0);
+        EXPECT_EQ(q.value(3).toLongLong(), MemberLedger::kPointsMoveGiftId);
+        EXPECT_EQ(q.value(4).toString(), u"积分清零"_s);
+        logged << u"%1 %2"_s.arg(q.value(0).toString()).arg(qRound64(q.value(1).toDouble()));
+    }
+    EXPECT_EQ(logged, (QStringList{u"M1 300"_s, u"M2 500"_s, u"M3 80"_s, u"M4 7"_s}));
 }
 
 TEST(PointsAdjustment, NotWithAChipReader)

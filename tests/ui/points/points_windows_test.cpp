@@ -475,7 +475,18 @@ TEST(PointsWindowsTest, PointsAdjustmentBehindTheAdministratorPrompt)
     QTest::mouseClick(findButton(&form, u"退出查询"_s), Qt::LeftButton);
     EXPECT_FALSE(form.searchPanel()->isVisible());
     EXPECT_EQ(form.model()->rowCount(), 3);
-    EXPECT_EQ(s.db().scalar(u"SELECT COUNT(*) FROM JF_LOG"_s).toInt(), 0);
+    // Each change is in the points ledger, with what it took off and who
+    // made it.
+    QStringList logged;
+    for (Query q = s.db().exec(u"SELECT KH_ID, DJF, LPNAME, OPT_MAN FROM JF_LOG ORDER BY ID"_s);
+         q.next();) {
+        logged << u"%1 %2 %3 %4"_s.arg(q.value(0).toString())
+                      .arg(qRound64(q.value(1).toDouble()))
+                      .arg(q.value(2).toString(), q.value(3).toString());
+    }
+    const QString who = s.ctx.userName;
+    EXPECT_EQ(logged, (QStringList{u"M1 180 积分调整 "_s + who, u"M1 120 积分清零 "_s + who,
+                                   u"M2 500 积分清零 "_s + who, u"M3 80 积分清零 "_s + who}));
 }
 
 // The dialog was opened on 300 points; another desk spent 50 before "确定".
