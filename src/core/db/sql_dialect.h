@@ -12,7 +12,7 @@ namespace SqlDialect {
 
 // A table definition written for SQLite, as the engine wants it: on
 // PostgreSQL identity keys, double precision for REAL (its REAL is a float),
-// the local time as ISO text for datetime('now','localtime') and the byte
+// the local time as ISO text for the local-time column defaults and the byte
 // order "C" for COLLATE BINARY (the order startsWith() ranges over).
 QString tableDefinition(DatabaseEngine engine, const QString &sqliteDdl);
 

@@ -51,19 +51,19 @@ public:
     int rf_write(int, int, const QByteArray &) override { return 1; }
 };
 
-struct CountedSpec
+struct CountedItemRow
 {
     QString service;
     int uses;
     double price;
 };
 
-struct TypeSpec
+struct CardTypeRow
 {
-    TypeSpec(QString name, QString kind = CardTypeService::StoredValue, int faceValue = 0,
-             int openingPoints = 0, double serviceDiscount = 1, QString method = {},
-             double value = 0, int months = 0, QList<CountedSpec> items = {},
-             double depositDivisor = 999999)
+    CardTypeRow(QString name, QString kind = CardTypeService::StoredValue, int faceValue = 0,
+                int openingPoints = 0, double serviceDiscount = 1, QString method = {},
+                double value = 0, int months = 0, QList<CountedItemRow> items = {},
+                double depositDivisor = 999999)
         : name(std::move(name)), kind(std::move(kind)), faceValue(faceValue),
           openingPoints(openingPoints), serviceDiscount(serviceDiscount), method(std::move(method)),
           value(value), months(months), items(std::move(items)), depositDivisor(depositDivisor)
@@ -77,7 +77,7 @@ struct TypeSpec
     QString method; // KKTCFS
     double value;   // KKTC
     int months;
-    QList<CountedSpec> items;
+    QList<CountedItemRow> items;
     double depositDivisor; // CKJF
 };
 
@@ -102,7 +102,7 @@ struct IssueShop
                 "(17, '1004', '积分卡')"_s);
     }
 
-    QString addType(const TypeSpec &t)
+    QString addType(const CardTypeRow &t)
     {
         const QString code =
             u"H%1"_s.arg(db.scalar(u"SELECT COUNT(*) FROM BASE_CARD"_s).toInt() + 1);
@@ -110,7 +110,7 @@ struct IssueShop
                   "CKJF, KKTCFS, KKTC, KCST) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 2, 1, ?, ?, ?, 1)"_s,
                   {code, t.name, t.kind, t.months, t.faceValue, t.openingPoints, t.serviceDiscount,
                    t.depositDivisor, t.method, t.value});
-        for (const CountedSpec &item : t.items)
+        for (const CountedItemRow &item : t.items)
             db.insert(u"INSERT INTO BASE_CARD_JC (BM, JCXM, YC, JG) VALUES (?, ?, ?, ?)"_s,
                       {code, item.service, item.uses, item.price});
         return code;
@@ -259,14 +259,14 @@ TEST(CardIssuance, EachKindOfCardOpensWithItsOwnValues)
     struct Case
     {
         const char *name;
-        TypeSpec type;
+        CardTypeRow type;
         Money deposit; // as the window holds it, hidden or not
         Money received;
         Money balance; // KYE after the issue
         qint64 points; // KJF
         qint64 uses;   // KYC
     };
-    const QList<CountedSpec> items = {{u"F1"_s, 10, 30}, {u"F2"_s, 5, 80}};
+    const QList<CountedItemRow> items = {{u"F1"_s, 10, 30}, {u"F2"_s, 5, 80}};
     const Case cases[] = {
         // A deposit divisor of 10 would give 100 points for 1000: an opening
         // deposit earns none, only the type's opening points.
@@ -420,10 +420,10 @@ TEST(CardIssuance, SellersAreLoggedByCodeWithTheirCommissions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         IssueShop s;
-        TypeSpec spec{u"银卡"_s};
-        spec.method = c.method;
-        spec.value = c.value;
-        const QString type = s.addType(spec);
+        CardTypeRow row{u"银卡"_s};
+        row.method = c.method;
+        row.value = c.value;
+        const QString type = s.addType(row);
         const Result<MemberEditorOutcome> out =
             s.confirm(Mode::New, s.input(type, u"B2001"_s, yuan(u"500"), c.received, c.sellers));
         ASSERT_TRUE(out.ok()) << out.message.toStdString();
