@@ -136,8 +136,8 @@ Result<IssuedCard> CardIssuance::issue(MemberService::EditorMode mode,
         });
     // Only the commit can fail once the card is written: the card must not
     // show a member the database does not have.
-    if (!issued && written && !m_reader->writeCard(ui, *previous))
-        issued.message += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+    if (!issued && written)
+        issued.message = RestoreCardAfterFailure(*m_reader, ui, *previous, issued.message);
     return issued;
 }
 

@@ -222,8 +222,8 @@ Result<void> CardOperations::replaceCard(const CardHolder &holder, const QString
         return stored;
     } catch (const DbError &e) {
         QString text = u"保存失败：%1"_s.arg(e.message());
-        if (written && !m_reader->writeCard(ui, *previous))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        if (written)
+            text = RestoreCardAfterFailure(*m_reader, ui, *previous, text);
         return Result<void>::refuse(text);
     }
 }

@@ -374,14 +374,13 @@ Result<DepositDone> MemberDeposit::save(const DepositInput &in, Interaction &ui,
             return outcome;
         // Refused on a second run after the card was written on the first.
         QString text = outcome.message;
-        if (!m_reader->writeCard(ui, *original))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        text = RestoreCardAfterFailure(*m_reader, ui, *original, text);
         return Result<DepositDone>::refuse(text);
     } catch (const DbError &e) {
         QString text = u"保存失败：%1"_s.arg(e.message());
         // The card must not show a deposit the database does not have.
-        if (written && !m_reader->writeCard(ui, *original))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        if (written)
+            text = RestoreCardAfterFailure(*m_reader, ui, *original, text);
         return Result<DepositDone>::refuse(text);
     }
 }
@@ -448,13 +447,12 @@ Result<OtherShopDepositDone> MemberDeposit::saveOtherShop(const OtherShopDeposit
         if (outcome || !written)
             return outcome;
         QString text = outcome.message;
-        if (!m_reader->writeCard(ui, *original))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        text = RestoreCardAfterFailure(*m_reader, ui, *original, text);
         return Result<OtherShopDepositDone>::refuse(text);
     } catch (const DbError &e) {
         QString text = u"保存失败：%1"_s.arg(e.message());
-        if (written && !m_reader->writeCard(ui, *original))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        if (written)
+            text = RestoreCardAfterFailure(*m_reader, ui, *original, text);
         return Result<OtherShopDepositDone>::refuse(text);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/cards/card_image.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace velora {
@@ -30,5 +32,11 @@ public:
     // Sets the image and writes it onto the card.
     virtual bool writeCard(Interaction &ui, const TMemberInfo &info) = 0;
 };
+
+// After an operation wrote the card and then could not be stored: puts the
+// card's earlier image back and returns `message`, with a line asking for the
+// card to be initialised when even that write fails.
+QString RestoreCardAfterFailure(ChipCardReader &reader, Interaction &ui,
+                                const TMemberInfo &previous, const QString &message);
 
 } // namespace velora

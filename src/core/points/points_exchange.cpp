@@ -171,16 +171,15 @@ Result<T> PointsExchange::inTransaction(const QString &cardNo, Interaction &ui,
         });
         return Result<T>::success(*stored);
     } catch (const Refused &r) {
-        if (written && !m_reader->writeCard(ui, *previous))
-            return Result<T>::refuse(r.message +
-                                     u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s);
+        if (written)
+            return Result<T>::refuse(RestoreCardAfterFailure(*m_reader, ui, *previous, r.message));
         return Result<T>::refuse(r.message, r.field, r.severity);
     } catch (const DbError &e) {
         QString text = u"保存失败：%1"_s.arg(e.message());
         // Only the commit (or a retry after it) can fail once the card is
         // written: the card must not show points the database does not have.
-        if (written && !m_reader->writeCard(ui, *previous))
-            text += u"\nIC卡已写入，但未能恢复原有内容，请将此卡初始化"_s;
+        if (written)
+            text = RestoreCardAfterFailure(*m_reader, ui, *previous, text);
         return Result<T>::refuse(text);
     }
 }
