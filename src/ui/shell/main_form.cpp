@@ -10,6 +10,7 @@
 #include "core/shopdb/seed_nodes.h"
 #include "core/sms/sms_http_gateway.h"
 #include "devices/card_reader_factory.h"
+#include "devices/cups_cash_drawer.h"
 #include "ui/accounts/member_card_read.h"
 #include "ui/accounts/vip_info_add_form.h"
 #include "ui/shell/lock_form.h"
@@ -210,6 +211,8 @@ TMainForm::~TMainForm()
         m_ctx.cardReader = nullptr;
     if (m_smsGateway && m_ctx.smsGateway == m_smsGateway.get())
         m_ctx.smsGateway = nullptr;
+    if (m_cashDrawer && m_ctx.cashDrawer == m_cashDrawer.get())
+        m_ctx.cashDrawer = nullptr;
 }
 
 void TMainForm::buildToolBar()
@@ -437,6 +440,11 @@ void TMainForm::createDevices()
     if (!m_ctx.smsGateway) {
         m_smsGateway = std::make_unique<SmsHttpGateway>(config.smsEndpoint);
         m_ctx.smsGateway = m_smsGateway.get();
+    }
+    // The drawer hangs on the default receipt printer.
+    if (!m_ctx.cashDrawer) {
+        m_cashDrawer = std::make_unique<CupsCashDrawer>();
+        m_ctx.cashDrawer = m_cashDrawer.get();
     }
 }
 

@@ -15,6 +15,7 @@ class QTreeWidget;
 namespace velora {
 
 class CardReader;
+class CashDrawer;
 class ShellState;
 class SmsGateway;
 struct UiContext;
@@ -80,6 +81,7 @@ private:
     bool m_exitAllowed = false;
     std::unique_ptr<CardReader> m_cardReader;
     std::unique_ptr<SmsGateway> m_smsGateway;
+    std::unique_ptr<CashDrawer> m_cashDrawer;
 
     QTabWidget *m_pages = nullptr;
     QTreeWidget *m_phoneBook = nullptr;

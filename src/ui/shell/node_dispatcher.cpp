@@ -5,6 +5,7 @@
 #include "ui/accounts/account_windows.h"
 #include "ui/accounts/treatment_windows.h"
 #include "ui/cards/card_windows.h"
+#include "ui/cashier/cashier_windows.h"
 #include "ui/catalog/catalog_windows.h"
 #include "ui/dictionary/dictionary_windows.h"
 #include "ui/maintenance/maintenance_windows.h"
@@ -63,6 +64,7 @@ void NodeDispatcher::registerWindows()
     RegisterAccountWindows(*this, m_ctx);
     RegisterTreatmentWindows(*this, m_ctx);
     RegisterPointsWindows(*this, m_ctx);
+    RegisterCashierWindows(*this, m_ctx);
 }
 
 void NodeDispatcher::setOpener(const QString &key, Opener opener)

@@ -20,8 +20,8 @@ namespace {
 
 bool rightAligned(TableModel::Format format)
 {
-    return format == TableModel::Format::Money || format == TableModel::Format::Number ||
-           format == TableModel::Format::Integer;
+    return format == TableModel::Format::Money || format == TableModel::Format::Currency ||
+           format == TableModel::Format::Number || format == TableModel::Format::Integer;
 }
 
 } // namespace
@@ -69,6 +69,14 @@ void TableModel::setRowColour(RowColour colour)
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::BackgroundRole});
+}
+
+void TableModel::setRowTextColour(RowColour colour)
+{
+    m_rowTextColour = std::move(colour);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole});
 }
 
 void TableModel::setTable(Table rows)
@@ -170,6 +178,13 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
                 return QBrush(colour);
         }
         return {};
+    case Qt::ForegroundRole:
+        if (m_rowTextColour) {
+            const QColor colour = m_rowTextColour(m_rows, index.row());
+            if (colour.isValid())
+                return QBrush(colour);
+        }
+        return {};
     default:
         return {};
     }
@@ -220,8 +235,8 @@ void TableModel::sort(int column, Qt::SortOrder order)
     };
     const Column &shown = m_shown.at(column);
     const int source = m_source.at(column);
-    const bool numeric = shown.format == Format::Money || shown.format == Format::Number ||
-                         shown.format == Format::Integer;
+    const bool numeric = shown.format == Format::Money || shown.format == Format::Currency ||
+                         shown.format == Format::Number || shown.format == Format::Integer;
     const int rows = m_rows.rowCount();
     QVector<Key> keys(rows);
     for (int r = 0; r < rows; ++r) {
@@ -230,7 +245,7 @@ void TableModel::sort(int column, Qt::SortOrder order)
         k.null = v.isNull() || !v.isValid();
         if (k.null)
             continue;
-        if (shown.format == Format::Money)
+        if (shown.format == Format::Money || shown.format == Format::Currency)
             k.number = Money::fromDb(v).fen();
         else if (shown.format == Format::Number)
             k.number = Rate::fromDb(v).micros();
@@ -278,6 +293,8 @@ QString TableModel::display(const Column &column, const QVariant &value) const
         return value.toString();
     case Format::Money:
         return Money::fromDb(value).toString();
+    case Format::Currency:
+        return Money::fromDb(value).toDisplay();
     case Format::Number:
         return Rate::fromDb(value).toString();
     case Format::Integer:

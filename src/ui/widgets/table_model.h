@@ -28,8 +28,9 @@ class TableModel : public QAbstractTableModel
 public:
     enum class Format {
         Text,
-        Money,  // "1234.50" through Money
-        Number, // a factor or rate through Rate: up to six decimals, no trailing zeros
+        Money,    // "1234.50" through Money
+        Currency, // "￥1234.50" through Money
+        Number,   // a factor or rate through Rate: up to six decimals, no trailing zeros
         Integer,
         Flag,     // 1 "是", anything else "否"
         Date,     // "yyyy-MM-dd"
@@ -62,6 +63,8 @@ public:
     // per reset. Without it they show the code.
     void setDictionary(Database *db) { m_dictionaryDb = db; }
     void setRowColour(RowColour colour);
+    // Text colour of a row (an invalid colour leaves the grid's own).
+    void setRowTextColour(RowColour colour);
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
 
     // Shows a complete table.
@@ -111,6 +114,7 @@ private:
     int m_batchSize = DefaultBatchSize;
     bool m_changing = false; // no fetching while listeners handle a reset or an insert
     RowColour m_rowColour;
+    RowColour m_rowTextColour;
     Database *m_dictionaryDb = nullptr;
     mutable QHash<int, QHash<QString, QString>> m_dictionaryNames; // category → code → name
 };

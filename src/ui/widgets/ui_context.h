@@ -9,6 +9,7 @@ namespace velora {
 
 struct AppConfig;
 class CardReader;
+class CashDrawer;
 class Clock;
 class Database;
 class ShopFolder;
@@ -36,6 +37,9 @@ struct UiContext
     // written, no message is sent).
     CardReader *cardReader = nullptr;
     SmsGateway *smsGateway = nullptr;
+    // The drawer under the receipt printer ("开钱箱", and after a settlement
+    // with [PrintSet] QX). Null: there is none to open.
+    CashDrawer *cashDrawer = nullptr;
     // Wrong administrator passwords in a row, over every prompt of the run.
     PasswordGuessThrottle adminPasswordGuesses{};
 
