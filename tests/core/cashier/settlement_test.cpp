@@ -668,7 +668,7 @@ TEST(Settlement, AFailureAtAnyStepLeavesNothingAndARetryAppliesOnce)
                 if (customer == Customer::OtherShop) {
                     reader.card.reset();
                     expected = u"读取IC卡失败，单据未结算"_s;
-                } else {
+                } else if (applies) {
                     reader.card = TMemberInfo{u"C999"_s, Yuan(u"9"), 9, {}};
                     expected = Settlement::wrongCardText();
                 }
@@ -734,6 +734,10 @@ TEST(Settlement, AFailureAtAnyStepLeavesNothingAndARetryAppliesOnce)
             EXPECT_EQ(s.slips(), reference.slips);
             EXPECT_EQ(reader.card, reference.card);
             EXPECT_TRUE(FindLedgerDisagreements(s.db).isEmpty());
+            // A walk-in's slip never reaches for the card.
+            if (customer == Customer::WalkIn) {
+                EXPECT_EQ(reader.reads, 0);
+            }
         }
     }
 }

@@ -32,8 +32,7 @@ CashierShop::CashierShop() : db(shop.db())
     db.exec(u"INSERT INTO BASE_FW (BM, NAME, FJG, FDW, FJF, FDZ, FZT) VALUES "
             "('F3', '烫发', 200, '1001', 1, 1, 1), ('F4', '染发', 150, '1001', 1, 1, 1)"_s);
     db.exec(u"INSERT INTO BASE_CP (BM, NAME, FJG, FDW, FJF, FDZ, FZT, FKC) VALUES "
-            "('P1', '洗发水', 68, '1002', 1, 1, 1, 20), ('P2', '发蜡', 45, '1002', 0, 1, 1, 10)"_s);
-    db.exec(u"INSERT INTO BASE_DICT (DLB, BM, NAME) VALUES (3, '1001', '次'), (3, '1002', '瓶')"_s);
+            "('P1', '洗发水', 68, '1003', 1, 1, 1, 20), ('P2', '发蜡', 45, '1003', 0, 1, 1, 10)"_s);
     AddCardHolder(
         db, shop.clock(),
         {u"M1"_s, u"C001"_s, u"张三"_s, u"H1"_s, Yuan(u"500"), 100, u"1"_s, {}, {{u"F1"_s, 5}}});
@@ -66,7 +65,7 @@ void CashierShop::addSlip(const QString &dno, const QString &cardNo,
             products += SalesLineTotal(l.quantity, price, factor);
         db.insert(u"INSERT INTO XS_CPS (DNO, CP_LB, BM, CP_DW, CP_JG, CP_COU, CP_YH, JCXF, "
                   "TC_MAN1, RU_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Y1', ?)"_s,
-                  {dno, l.kind, l.item, l.kind == SlipCode::ServiceLine ? u"1001"_s : u"1002"_s,
+                  {dno, l.kind, l.item, l.kind == SlipCode::ServiceLine ? u"1001"_s : u"1003"_s,
                    price.toDb(), l.quantity, factor.toDb(), l.counted ? u"1"_s : u"0"_s,
                    DateTimeText::toDb(shop.clock().now())});
     }
