@@ -41,7 +41,7 @@ QString checkSql(const QString &where)
            "(SELECT CAST(ROUND(COALESCE(SUM(P.DJF), 0)) AS BIGINT) FROM JF_LOG P "
            "WHERE P.KH_ID = K.BM AND P.MDATE >= %9) AS POINTS_TAKEN, "
            "(SELECT CAST(ROUND(COALESCE(SUM(D.X_JF), 0)) AS BIGINT) %6) AS SLIP_POINTS, "
-           "(SELECT COUNT(*) %6 AND COALESCE(D.M_JF, 0) <> 0) AS SLIPS_PAID_BY_POINTS, "
+           "(SELECT CAST(ROUND(COALESCE(SUM(D.M_JF), 0)) AS BIGINT) %6) AS SLIP_POINTS_SPENT, "
            "(SELECT COUNT(*) FROM BASE_KH_JC J WHERE J.BM = K.BM) AS ITEMS, "
            "(SELECT COALESCE(SUM(J.YC), 0) FROM BASE_KH_JC J WHERE J.BM = K.BM) AS ITEM_USES, "
            "CASE WHEN COALESCE(K.KJCXMC1, 0) <> 0 OR COALESCE(K.KJCXMC2, 0) <> 0 "
@@ -66,11 +66,10 @@ LedgerCheck fromRow(const Record &r)
         c.expectedBalance = Money::fromFen(r.value(u"LOGGED_FEN"_s).toLongLong()) -
                             Money::fromFen(r.value(u"PAID_FEN"_s).toLongLong());
     }
-    if (r.value(u"ISSUES"_s).toLongLong() > 0 &&
-        r.value(u"SLIPS_PAID_BY_POINTS"_s).toLongLong() == 0) {
-        c.expectedPoints = r.value(u"OPENING_POINTS"_s).toLongLong() -
-                           r.value(u"POINTS_TAKEN"_s).toLongLong() +
-                           r.value(u"SLIP_POINTS"_s).toLongLong();
+    if (r.value(u"ISSUES"_s).toLongLong() > 0) {
+        c.expectedPoints =
+            r.value(u"OPENING_POINTS"_s).toLongLong() - r.value(u"POINTS_TAKEN"_s).toLongLong() +
+            r.value(u"SLIP_POINTS"_s).toLongLong() - r.value(u"SLIP_POINTS_SPENT"_s).toLongLong();
     }
     if (r.value(u"ITEMS"_s).toLongLong() > 0 || r.value(u"SLOTS"_s).toLongLong() == 0)
         c.expectedUses = r.value(u"ITEM_USES"_s).toLongLong();

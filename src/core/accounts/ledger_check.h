@@ -37,12 +37,13 @@ namespace velora {
 // redemptions (an undone one is deleted with its row) and, negative, what
 // MemberLedger::movePointsLogged put on or took off (deposit points, a chip
 // card's points taken, changes by hand, spending turned into points). Points
-// earned at the cashier are the settled slips' X_JF. So
-//   KJF = KJF of the first issue row  -  DJF of JF_LOG rows since  +  X_JF.
+// earned at the cashier are the settled slips' X_JF, and points spent there
+// on paying part of a slip are their M_JF. So
+//   KJF = KJF of the first issue row  -  DJF of JF_LOG rows since
+//         +  X_JF  -  M_JF of settled slips.
 // JF_LOG rows carry a time, not a place in the card log: a row counts from
 // the second of the first issue on. Left unchecked: members without a card
-// issue in the log, as for the balance, and members with a slip paid partly
-// in points (M_JF), an amount of money whose points no row records.
+// issue in the log, as for the balance.
 //
 // Spending (XFSUM) is reported as stored and not checked.
 struct LedgerCheck

@@ -43,8 +43,10 @@ public:
                              Overdraw overdraw = Overdraw::Refuse);
     // KJF += points; below zero is refused with "积分不足" unless Allow.
     // Only for the moves of a redemption and its undo, whose JF_LOG row the
-    // caller writes or removes (writePointsLog, removePointsLog), and for the
-    // opening points of a card issue, which its card log row holds (KJF).
+    // caller writes or removes (writePointsLog, removePointsLog), for the
+    // opening points of a card issue, which its card log row holds (KJF), and
+    // for a settled slip's points and their reversal: the slip holds the
+    // points it earned (X_JF) and those it spent on its payment (M_JF).
     Result<void> movePoints(const QString &memberCode, qint64 points,
                             Overdraw overdraw = Overdraw::Refuse);
     // KJF += points for every other reason (deposit points, a chip card's

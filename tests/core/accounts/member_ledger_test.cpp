@@ -687,11 +687,22 @@ TEST(MemberLedger, CheckFollowsThePointsLedgerAndCatchesTamperedPoints)
     EXPECT_EQ(wrong[1].points, 3);
     EXPECT_EQ(wrong[1].expectedPoints, -5);
 
-    // A slip paid partly in points leaves the member's points unchecked: no
-    // row says how many points that money was.
-    slip(u"XS3"_s, u"M2"_s, 0, 10, "1002");
-    EXPECT_FALSE(CheckMemberLedger(s.db, u"C002"_s)->expectedPoints.has_value());
-    EXPECT_TRUE(CheckMemberLedger(s.db, u"C002"_s)->agrees());
+    // Points spent on a settled slip's payment are its M_JF: a settlement
+    // that earned 4 and spent 10 agrees, one reversed since counts nothing,
+    // and points spent without their slip being settled are reported.
+    ASSERT_TRUE(s.commitIf([&] { return l.movePoints(u"M2"_s, -8, Overdraw::Allow); }));
+    ASSERT_TRUE(s.commitIf([&] {
+        slip(u"XS3"_s, u"M2"_s, 4, 10, "1002");
+        slip(u"XS4"_s, u"M2"_s, 7, 20, "1001");
+        return l.movePoints(u"M2"_s, 4 - 10, Overdraw::Allow);
+    }));
+    const std::optional<LedgerCheck> paid = CheckMemberLedger(s.db, u"C002"_s);
+    EXPECT_EQ(paid->points, -11);
+    EXPECT_EQ(paid->expectedPoints, -5 + 4 - 10);
+    EXPECT_TRUE(paid->agrees());
+    s.db.exec(u"UPDATE XS_DAN SET DSTATUS = '1001' WHERE DNO = 'XS3'"_s);
+    EXPECT_EQ(CheckMemberLedger(s.db, u"C002"_s)->expectedPoints, -5);
+    EXPECT_FALSE(CheckMemberLedger(s.db, u"C002"_s)->pointsAgree());
 }
 
 TEST(MemberLedger, ManySmallDepositsStayExactToTheFen)
