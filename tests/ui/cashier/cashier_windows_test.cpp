@@ -135,13 +135,44 @@ QAbstractButton *push(QWidget *form, const QString &caption)
     return findButton<QPushButton>(form, caption);
 }
 
-// Presses Enter in the payment dialog once it is up (after `before`).
+// A dialog opened from another one takes the keyboard once it is active.
+void activate(QWidget *w)
+{
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    QApplication::processEvents();
+}
+
+// A tick box takes a click on its box, not anywhere in its row.
+void clickBox(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+// F5 in the cashier, which has the keyboard again after any dialog closed.
+void pressF5(QWidget &form)
+{
+    activate(&form);
+    QTest::keyClick(&form, Qt::Key_F5);
+}
+
+// Presses Enter in the payment dialog once it is up (after `before`), where
+// the focus is: the desk settles from the keyboard.
 void payWithEnter(std::function<void(TSYJSForm *)> before = {})
 {
     whenModal<TSYJSForm>([before](TSYJSForm *w) {
+        activate(w);
         if (before)
             before(w);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus->window() == w)
+            << (focus ? focus->metaObject()->className() : "none") << " "
+            << (focus ? focus->window()->metaObject()->className() : "");
+        QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter did not close the payment dialog";
+            w->reject();
+        }
     });
 }
 
@@ -197,7 +228,7 @@ TEST(TFrontOfficeCashierForm, KeyboardPathSettlesAMemberSlip)
         EXPECT_EQ(amount(w->field(u"会员卡付款"_s)), Money::fromYuan(88));
         EXPECT_EQ(amount(w->field(u"实付现金"_s)), Money());
     });
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
 
     const Record slip = s.slip(dno);
     EXPECT_EQ(slip.value(u"DSTATUS"_s).toString(), u"1002"_s);
@@ -313,7 +344,7 @@ TEST(TFrontOfficeCashierForm, EditingControlsFollowTheSlipStatus)
                     .testFlag(Qt::ItemIsEditable));
 
     payWithEnter();
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
     ASSERT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
     for (QWidget *w : controls())
         EXPECT_FALSE(w->isEnabled()) << w->accessibleName().toStdString();
@@ -410,21 +441,25 @@ TEST(TSYJSForm, FreeSlipNeedsTheAdministratorWhenMdIsOn)
     bool checked = true;
     Money cashAfterRefusal;
     whenModal<TSYJSForm>([&](TSYJSForm *w) {
+        activate(w);
         // A wrong password, then "退出": the slip is not free.
         whenModal<TAdminPwdCheckForm>([&](TAdminPwdCheckForm *admin) {
+            activate(admin);
             QTest::keyClicks(admin->passwordEdit(), u"wrong"_s);
             QTest::keyClick(admin->passwordEdit(), Qt::Key_Return);
+
             QTest::mouseClick(findButton(admin, u"退出"_s), Qt::LeftButton);
         });
-        QTest::mouseClick(w->freeBox(), Qt::LeftButton);
+        clickBox(w->freeBox());
         checked = w->freeBox()->isChecked();
         cashAfterRefusal = amount(w->field(u"实付现金"_s));
         // With the administrator's password it is.
         whenModal<TAdminPwdCheckForm>([](TAdminPwdCheckForm *admin) {
+            activate(admin);
             QTest::keyClicks(admin->passwordEdit(), u"admin"_s);
             QTest::keyClick(admin->passwordEdit(), Qt::Key_Return);
         });
-        QTest::mouseClick(w->freeBox(), Qt::LeftButton);
+        clickBox(w->freeBox());
         EXPECT_TRUE(w->freeBox()->isChecked());
         EXPECT_EQ(amount(w->field(u"实付现金"_s)), Money());
         QTest::mouseClick(w->settleButton(), Qt::LeftButton);
@@ -455,10 +490,11 @@ TEST(TSYJSForm, CardPasswordGuardsTheSettlement)
     // "退出" in the password prompt: nothing is stored, the drawer opens.
     payWithEnter([](TSYJSForm *) {
         whenModal<TKHPwdCheckForm>([](TKHPwdCheckForm *w) {
+            activate(w);
             QTest::mouseClick(findButton(w, u"退出"_s), Qt::LeftButton);
         });
     });
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
     EXPECT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1001"_s);
     EXPECT_EQ(Money::fromDb(s.member(u"C2001"_s).value(u"KYE"_s)), Money::fromYuan(500));
     EXPECT_EQ(s.drawer.jobs().size(), 1);
@@ -467,15 +503,17 @@ TEST(TSYJSForm, CardPasswordGuardsTheSettlement)
     // A wrong password stays in the prompt; the right one settles.
     payWithEnter([](TSYJSForm *) {
         whenModal<TKHPwdCheckForm>([](TKHPwdCheckForm *w) {
+            activate(w);
             QTest::keyClicks(w->passwordEdit(), u"9999"_s);
             QTest::keyClick(w->passwordEdit(), Qt::Key_Return);
+
             EXPECT_TRUE(w->isVisible());
             w->passwordEdit()->clear();
             QTest::keyClicks(w->passwordEdit(), u"1234"_s);
             QTest::keyClick(w->passwordEdit(), Qt::Key_Return);
         });
     });
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
     EXPECT_TRUE(s.boxes.shown.contains(u"error:会员卡密码错误"_s))
         << s.boxes.shown.join(u'|').toStdString();
     EXPECT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
@@ -548,7 +586,7 @@ TEST(TFrontOfficeCashierForm, ReversalNeedsTheAdministrator)
     EXPECT_EQ(s.boxes.shown, QStringList{u"error:单据未结算"_s});
 
     payWithEnter();
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
     ASSERT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
     // 50 × 0.9
     EXPECT_EQ(Money::fromDb(s.member(u"C4001"_s).value(u"KYE"_s)), Money::fromYuan(455));
@@ -594,7 +632,7 @@ TEST(TFrontOfficeCashierForm, MessageReceiptAndDrawerAfterSettlement)
 
     s.boxes.answers = {false}; // no receipt
     payWithEnter();
-    QTest::keyClick(&form, Qt::Key_F5);
+    pressF5(form);
     EXPECT_TRUE(form.currentSlip()->settled());
     EXPECT_EQ(lastShown(s.boxes), u"ask:是否打印小票"_s);
     // QX is off: the drawer was opened once, by hand.
