@@ -26,6 +26,11 @@
 #include "ui/accounts/data_management_form.h"
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/cards/card_type_set_form.h"
+#include "ui/cashier/front_office_cashier_form.h"
+#include "ui/cashier/sy_check_fw_form.h"
+#include "ui/cashier/sy_check_product_form.h"
+#include "ui/cashier/syjs_form.h"
+#include "ui/cashier/ygcx_form.h"
 #include "ui/catalog/product_i_add_form.h"
 #include "ui/catalog/product_info_set_form.h"
 #include "ui/catalog/product_set_form.h"
@@ -277,6 +282,50 @@ std::unique_ptr<QWidget> pointsReport(Session &s, PointsReport mode)
         dates.first()->setDate(dates.first()->date().addDays(-7));
     form->runReport();
     return form;
+}
+
+// The cashier with a stored-value member's slip: the member attached and
+// two services and a product on it.
+std::unique_ptr<QWidget> cashierWithMember(Session &s)
+{
+    auto form = std::make_unique<TFrontOfficeCashierForm>(s.ctx);
+    const QString cardNo =
+        s.ctx.db
+            .scalar(u"SELECT MIN(K.CARDNO) FROM BASE_KH K JOIN BASE_CARD C ON C.BM = K.HYCARD "
+                    "WHERE K.KST = '1' AND C.LB = '1001' AND K.KYE > 100"_s)
+            .toString();
+    form->cardNoEdit()->setText(cardNo);
+    form->attachMember();
+    if (!form->currentSlip() || !form->member())
+        return form;
+    const AppConfig none;
+    SalesSlips slips(s.ctx.db, s.ctx.clock, s.ctx.config ? *s.ctx.config : none);
+    const QString dno = form->currentSlip()->DNO;
+    QStringList services;
+    for (const Record &r : s.ctx.db.table(u"SELECT BM FROM BASE_FW ORDER BY BM LIMIT 2"_s))
+        services << r.value(u"BM"_s).toString();
+    QStringList products;
+    for (const Record &r : s.ctx.db.table(u"SELECT BM FROM BASE_CP ORDER BY BM LIMIT 1"_s))
+        products << r.value(u"BM"_s).toString();
+    slips.addItems(dno, LineKind::Service, services, &*form->member());
+    slips.addItems(dno, LineKind::Product, products, &*form->member());
+    // Attaching again shows the lines as stored.
+    form->attachMember();
+    return form;
+}
+
+// The payment dialog for a member paying 88.00 from a balance of 500.00.
+std::unique_ptr<QWidget> paymentForm(Session &s)
+{
+    PaymentPlan plan;
+    plan.kind = CustomerKind::StoredValue;
+    plan.amountDue = Money::fromYuan(88);
+    plan.cardBalance = Money::fromYuan(500);
+    plan.cardPayment = Money::fromYuan(88);
+    plan.points = 320;
+    plan.maxOffset = Money::fromYuan(16);
+    plan.yuanPer100Points = Money::fromYuan(5);
+    return std::make_unique<TSYJSForm>(s.ctx, plan, QString());
 }
 
 // The deposit window on a card holder of the kind `kind` (stored value
@@ -570,6 +619,13 @@ const QVector<Window> &Windows()
              form->runReport();
              return form;
          }},
+        // cashier
+        {u"TFrontOfficeCashierForm"_s, {1180, 860}, withContext<TFrontOfficeCashierForm>},
+        {u"TFrontOfficeCashierForm-member"_s, {1180, 860}, cashierWithMember},
+        {u"TSYJSForm"_s, {}, paymentForm},
+        {u"TSYCheckFWForm"_s, {}, withContext<TSYCheckFWForm>},
+        {u"TSYCheckProductForm"_s, {}, withContext<TSYCheckProductForm>},
+        {u"TYGCXForm"_s, {}, withContext<TYGCXForm>},
         // points
         {u"TGiftSetForm"_s, {}, withContext<TGiftSetForm>},
         {u"TIntegralToGiftForm"_s, {}, withContext<TIntegralToGiftForm>},

@@ -501,16 +501,20 @@ TEST_F(MainFormTest, ToolBarButtonsAndTheSmsProgram)
                                      u"锁屏"_s, u"短信群发"_s, u"操作向导"_s}));
     EXPECT_EQ(bar->widgetForAction(bar->actions().at(4))->accessibleName(), u"锁屏"_s);
 
-    // The member list opens (and is closed again at once).
-    whenModal<QDialog>([](QDialog *w) { w->reject(); });
+    // The cashier and the member list open (and are closed again at once).
+    whenModal<QDialog>([](QDialog *w) {
+        EXPECT_EQ(w->windowTitle(), u"前台收银"_s);
+        w->reject();
+        whenModal<QDialog>([](QDialog *list) { list->reject(); });
+    });
     EXPECT_EQ(dispatchedBy(form,
                            [&] {
                                bar->actions().at(0)->trigger();
                                bar->actions().at(1)->trigger();
                                bar->actions().at(2)->trigger();
                            }),
-              (QStringList{is(u"N1_1"_s, Outcome::NotAvailable),
-                           is(u"N1_2"_s, Outcome::NotAvailable), is(u"N2_1"_s, Outcome::Opened)}));
+              (QStringList{is(u"N1_1"_s, Outcome::Opened), is(u"N1_2"_s, Outcome::NotAvailable),
+                           is(u"N2_1"_s, Outcome::Opened)}));
 
     const QString dir = shop.path(u"bin"_s);
     form.setProgramDir(dir);

@@ -39,7 +39,7 @@ TEST_F(NodeDispatcherTest, GateRefusesWithoutTheGrantAndPassesForAdmin)
         Outcome outcome;
     };
     const Case cases[] = {
-        {u"admin", u"N1_1", Outcome::NotAvailable},
+        {u"admin", u"N1_2", Outcome::NotAvailable},
         {u"admin", u"NC_8", Outcome::NotAvailable},
         {u"clerk", u"N5_8", Outcome::NotAvailable},
         {u"clerk", u"N1_1", Outcome::Refused},
@@ -134,18 +134,19 @@ TEST_F(NodeDispatcherTest, RegisteredWindowsAndLaterRegistrations)
     NodeDispatcher dispatcher(ctx, state);
     for (const QString &key : {u"ND_1"_s, u"NC_2"_s, u"NC_4"_s, u"NC_7"_s})
         EXPECT_TRUE(dispatcher.hasWindow(key)) << key.toStdString();
-    EXPECT_FALSE(dispatcher.hasWindow(u"N1_1"_s));
+    EXPECT_TRUE(dispatcher.hasWindow(u"N1_1"_s));
+    EXPECT_FALSE(dispatcher.hasWindow(u"N1_2"_s));
     EXPECT_TRUE(dispatcher.isNode(u"N2_40"_s));
     EXPECT_FALSE(dispatcher.isNode(u"M02"_s));
     EXPECT_EQ(dispatcher.permissionKey(u"N5_4"_s), u"N5_8"_s);
     EXPECT_TRUE(dispatcher.permissionKey(u"ND_1"_s).isEmpty());
 
     QStringList opened;
-    dispatcher.setOpener(u"N1_1"_s, [&](QWidget *) { opened << u"N1_1"_s; });
-    EXPECT_EQ(dispatcher.dispatch(u"N1_1"_s, nullptr), Outcome::Opened);
+    dispatcher.setOpener(u"N1_2"_s, [&](QWidget *) { opened << u"N1_2"_s; });
+    EXPECT_EQ(dispatcher.dispatch(u"N1_2"_s, nullptr), Outcome::Opened);
     ctx.loginName.clear();
-    EXPECT_EQ(dispatcher.dispatch(u"N1_1"_s, nullptr), Outcome::Refused);
-    EXPECT_EQ(opened, QStringList{u"N1_1"_s});
+    EXPECT_EQ(dispatcher.dispatch(u"N1_2"_s, nullptr), Outcome::Refused);
+    EXPECT_EQ(opened, QStringList{u"N1_2"_s});
 }
 
 TEST(ShellStateTest, CaptionsFallBackToTheApplicationTitle)
