@@ -29,6 +29,13 @@ struct SlipSearch
     QDate to;     // "到：", inclusive
 };
 
+// One statement of the slip list with its bound values.
+struct SlipQuery
+{
+    QString sql;
+    QVariantList values;
+};
+
 // How a line came onto the slip: the counted-use rule is the same for both,
 // but only a barcode looks at enabled items alone.
 enum class LineSource { Picker, Barcode };
@@ -78,6 +85,8 @@ public:
     // M_XY, M_DJ, M_JF, M_DX, M_MD, RU_MAN, RU_DATE (and ID, CARDNO), in
     // ascending ID order; RU_DATE >= from and < to + 1 day.
     Result<Table> search(const SlipSearch &search) const;
+    // The statement search() runs, for checking that it reads by RU_DATE.
+    static SlipQuery listQuery(const SlipSearch &search);
     // "今日单据": today's slips.
     Result<Table> today() const;
     Result<SlipHeader> header(const QString &dno) const;

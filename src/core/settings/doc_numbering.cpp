@@ -82,10 +82,13 @@ Result<QString> NextDocNo(Database &db, const DocNoRule &rule, DocKind kind, con
     QString where = k.dlb ? QStringLiteral(" WHERE DLB = %1").arg(k.dlb) : QString();
     QVariantList values;
     if (rule.dailyRestart) {
-        const auto day = DateTimeText::wholeDays(now.date(), now.date());
+        // The day's bounds as bare dates: a slip keeps only the day it was
+        // held or settled ("yyyy-MM-dd"), other documents a date and time,
+        // and both sort from the day itself to before the next.
         where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         where += QStringLiteral("RU_DATE >= ? AND RU_DATE < ?");
-        values << day.first << day.last;
+        values << now.date().toString(QStringLiteral("yyyy-MM-dd"))
+               << now.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     }
     const QString newest = db.scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ID DESC LIMIT 1")
                                          .arg(k.column, k.table, where),
