@@ -15,6 +15,8 @@
 #include "core/base/password_hash.h"
 #include "core/base/pinyin_initials.h"
 #include "core/cards/card_type_service.h"
+#include "core/cashier/sales_slips.h"
+#include "core/cashier/settlement.h"
 #include "core/db/database.h"
 #include "core/dictionary/dictionary.h"
 #include "core/money/line_totals.h"
@@ -85,6 +87,11 @@ public:
     void warn(const QString &) override {}
     void error(const QString &) override {}
 };
+
+// The months of trade rung up through the cashier: from this many days ago
+// up to the last week, whose slips are written out one by one below.
+constexpr int kTradeFromDaysAgo = 120;
+constexpr int kTradeToDaysAgo = 8;
 
 const QString &kOperator()
 {
@@ -1098,6 +1105,106 @@ struct Builder
     // it: gold card top-ups (one received short of what was credited, as a
     // promotion) and uses bought onto a counted card, with their sellers.
     // Runs after the totals above are in place, since it moves them on.
+    // Months of trade before the last week, rung up and settled at the desk
+    // through the cashier itself: walk-ins paying cash or by bank card,
+    // members paying from the card (cash for what the card does not cover)
+    // and counted-card members using up their treatments.
+    Result<void> monthsOfTrade()
+    {
+        // Joint payment is not asked for: leaving the card payment below cuts
+        // it to the balance and puts the rest in cash all the same.
+        NoQuestions desk;
+        AppConfig config;
+        config.sales = DemoSalesRule();
+        QStringList services = serviceCode.values();
+        QStringList products = productCode.values();
+        QStringList staff = employeeCode.values();
+        std::sort(services.begin(), services.end());
+        std::sort(products.begin(), products.end());
+        std::sort(staff.begin(), staff.end());
+        QVector<Member> everyone = regulars;
+        everyone += members;
+        QRandomGenerator rnd(20'261'101);
+        const auto fail = [](const QString &what, const QString &why) {
+            return Result<void>::refuse(QStringLiteral("演示收银失败（%1）：%2").arg(what, why));
+        };
+        for (int daysAgo = kTradeFromDaysAgo; daysAgo >= kTradeToDaysAgo; --daysAgo) {
+            const int slipsToday = 14 + int(rnd.bounded(9));
+            for (int n = 0; n < slipsToday; ++n) {
+                const QTime at(9 + n * 11 / slipsToday, int(rnd.bounded(60)));
+                const FixedClock clock(QDateTime(now.date().addDays(-daysAgo), at));
+                SalesSlips slips(db, clock, config);
+                Settlement settlement(db, clock, config);
+
+                const Result<SlipHeader> slip = slips.open(kOperator());
+                if (!slip)
+                    return fail(QStringLiteral("开单"), slip.message);
+                std::optional<MemberSnapshot> member;
+                if (rnd.bounded(100) < 45) {
+                    const Member &m = everyone.at(int(rnd.bounded(qsizetype(everyone.size()))));
+                    if (m.issueDaysAgo > daysAgo) {
+                        const Result<MemberSnapshot> found = slips.findMember(m.cardNo, nullptr);
+                        if (found)
+                            member = *found;
+                    }
+                }
+                if (member && !slips.attachMember(slip->DNO, *member, kOperator()))
+                    return fail(QStringLiteral("会员消费"), slip->DNO);
+                const MemberSnapshot *who = member ? &*member : nullptr;
+
+                QStringList picked{services.at(int(rnd.bounded(qsizetype(services.size()))))};
+                if (rnd.bounded(100) < 30)
+                    picked << services.at(int(rnd.bounded(qsizetype(services.size()))));
+                const Result<QVector<SlipLine>> servicesAdded =
+                    slips.addItems(slip->DNO, LineKind::Service, picked, who);
+                if (!servicesAdded)
+                    return fail(QStringLiteral("增加服务"), servicesAdded.message);
+                QVector<SlipLine> added = *servicesAdded;
+                if (rnd.bounded(100) < 25 && (!member || member->kind() != CustomerKind::Counted)) {
+                    const Result<QVector<SlipLine>> product = slips.addItems(
+                        slip->DNO, LineKind::Product,
+                        {products.at(int(rnd.bounded(qsizetype(products.size()))))}, who);
+                    if (!product)
+                        return fail(QStringLiteral("增加产品"), product.message);
+                    added += *product;
+                }
+                for (const SlipLine &line : added) {
+                    LineEdit edit;
+                    edit.employees[0] = staff.at(int(rnd.bounded(qsizetype(staff.size()))));
+                    if (const auto changed = slips.updateLine(line.id, edit, who); !changed)
+                        return fail(QStringLiteral("员工"), changed.message);
+                }
+
+                const Result<QVector<SlipLine>> lines = slips.lines(slip->DNO);
+                if (!lines)
+                    return fail(QStringLiteral("明细"), lines.message);
+                SettleRequest request;
+                request.edits.dno = slip->DNO;
+                const bool woman = member ? member->sex == Code::Female : rnd.bounded(100) < 70;
+                request.edits.maleGuests = woman ? 0 : 1;
+                request.edits.femaleGuests = woman ? 1 : 0;
+                request.edits.amountDue = slips.totals(*lines).total();
+                request.member = member;
+                request.operatorName = kOperator();
+                const Result<PaymentPlan> plan = settlement.prepare(request, desk);
+                if (!plan)
+                    return fail(QStringLiteral("结算"), plan.message);
+                PaymentEntry entry(*plan);
+                if (member) {
+                    entry.leaveCardPayment(); // no more than the card holds
+                } else if (rnd.bounded(100) < 30) {
+                    entry.setCash(Money());
+                    entry.setBank(plan->amountDue);
+                }
+                const Result<SettlementDone> done =
+                    settlement.settle(request, Payment::from(entry), desk);
+                if (!done)
+                    return fail(slip->DNO, done.message);
+            }
+        }
+        return Result<void>::success();
+    }
+
     Result<void> recentDeposits()
     {
         // The desk said Yes to "你确认实收金额是否为…".
@@ -1251,6 +1358,8 @@ Result<void> BuildDemoShop(Database &db, const QDateTime &now)
         if (!st.ok())
             return st;
         b.storeMemberTotals();
+        if (const Result<void> trade = b.monthsOfTrade(); !trade.ok())
+            return trade;
         const Result<void> deposited = b.recentDeposits();
         if (!deposited.ok())
             return deposited;

@@ -52,7 +52,8 @@ QDate dateFromDb(const QVariant &value)
 
 DayRange wholeDays(const QDate &from, const QDate &through)
 {
-    return {toDb(from), toDb(through.addDays(1))};
+    return {from.toString(QStringLiteral("yyyy-MM-dd")),
+            through.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
 }
 
 } // namespace DateTimeText

@@ -16,11 +16,14 @@ QString toDb(const QDate &d); // midnight of that day
 QDateTime fromDb(const QVariant &value);
 QDate dateFromDb(const QVariant &value);
 
-// A range "from d1 through d2" covers whole days: >= first and < last.
+// A range "from d1 through d2" covers whole days: >= first and < last. The
+// bounds are bare dates, which sort before every time of their day: a column
+// holding a day alone (a slip's RU_DATE) and one holding a date and time are
+// both found from d1 through d2.
 struct DayRange
 {
-    QString first; // d1 00:00:00
-    QString last;  // (d2 + 1 day) 00:00:00
+    QString first; // d1
+    QString last;  // d2 + 1 day
 };
 DayRange wholeDays(const QDate &from, const QDate &through);
 

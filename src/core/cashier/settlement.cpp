@@ -235,6 +235,8 @@ Result<PaymentPlan> Settlement::prepare(const SettleRequest &request, Interactio
             checkSlip(m_db, slip, slip ? slip->KH_ID : QString());
         if (!lines)
             return Result<PaymentPlan>::refusedAs(lines);
+        if (slip->otherShop() && !(m_reader && m_reader->hasChipReader()))
+            return Result<PaymentPlan>::refuse(kOtherShopNeedsReader);
         const Result<Payer> payer = payerOf(m_db, *slip, request, false);
         if (!payer)
             return Result<PaymentPlan>::refusedAs(payer);

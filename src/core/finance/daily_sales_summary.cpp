@@ -72,7 +72,7 @@ Table DailySalesSummary(Database &db, const ReportRange &range)
     for (const MoneyColumn &c : money)
         fields << c.field;
     TableCursor slips = db.cursor(u"SELECT RU_DATE, C_MK, C_WK, %1 FROM XS_DAN "
-                                  "WHERE DSTATUS = ? AND RU_DATE >= ? AND RU_DATE <= ? "
+                                  "WHERE DSTATUS = ? AND RU_DATE >= ? AND RU_DATE < ? "
                                   "ORDER BY RU_DATE, ID"_s.arg(fields.join(u", "_s)),
                                   {kSettled, range.slipStart(), range.slipEnd()});
 

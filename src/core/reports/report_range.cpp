@@ -15,12 +15,14 @@ QString dayText(const QDate &day)
 
 QString ReportRange::slipStart() const
 {
-    return dayText(m_from) + u" 00:00:00"_s;
+    // A bare date sorts before every time of its day, so slips holding
+    // their day alone are found as well as rows with a time.
+    return dayText(m_from);
 }
 
 QString ReportRange::slipEnd() const
 {
-    return dayText(m_to.addDays(1)) + u" 00:00:00"_s;
+    return dayText(m_to.addDays(1));
 }
 
 QString ReportRange::firstDay() const

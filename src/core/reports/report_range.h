@@ -18,9 +18,11 @@ public:
     QDate from() const { return m_from; }
     QDate to() const { return m_to; }
 
-    // The slip rule of the business and member reports: stored date-times
-    // ("yyyy-MM-dd HH:mm:ss") from the start day at 00:00:00 through the day
-    // after the end day at 00:00:00, both bounds included.
+    // The slip rule of the business and member reports: from the start day
+    // (>= slipStart) to before the day after the end day (< slipEnd). Both are
+    // bare dates, so a slip holding its day alone ("yyyy-MM-dd") and a row
+    // with a time ("yyyy-MM-dd HH:mm:ss") are found alike, and a slip of the
+    // day after is never counted twice by two reports side by side.
     QString slipStart() const;
     QString slipEnd() const;
     // The day rule: stored dates compared as "yyyy-MM-dd", both days included.

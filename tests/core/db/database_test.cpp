@@ -81,8 +81,13 @@ TEST(Database, CommitsReachTheDiskBeforeTheyReturn)
 TEST(DateTimeText, WholeDayRangeAndMonthArithmetic)
 {
     const auto range = DateTimeText::wholeDays(QDate(2026, 12, 1), QDate(2026, 12, 3));
-    EXPECT_EQ(range.first, QStringLiteral("2026-12-01 00:00:00"));
-    EXPECT_EQ(range.last, QStringLiteral("2026-12-04 00:00:00"));
+    EXPECT_EQ(range.first, QStringLiteral("2026-12-01"));
+    EXPECT_EQ(range.last, QStringLiteral("2026-12-04"));
+    // Bare dates bound a day alone and a date with a time alike.
+    EXPECT_LT(range.first, QStringLiteral("2026-12-01 00:00:00"));
+    EXPECT_GE(QStringLiteral("2026-12-01"), range.first);
+    EXPECT_LT(QStringLiteral("2026-12-03 23:59:59"), range.last);
+    EXPECT_GE(QStringLiteral("2026-12-04"), range.last);
     EXPECT_EQ(AddMonths(QDate(2026, 1, 31), 1), QDate(2026, 2, 28));
     EXPECT_EQ(AddMonths(QDate(2028, 1, 31), 1), QDate(2028, 2, 29));
     EXPECT_EQ(DaysBetween(QDateTime(QDate(2026, 12, 1), QTime(23, 59)),

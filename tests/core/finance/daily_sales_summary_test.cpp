@@ -134,8 +134,9 @@ TEST(DailySalesSummary, FiguresDoNotDependOnTimeZoneOrLocale)
     }
 }
 
-// The slip rule takes the whole first day and the day after the last one up
-// to 00:00:00 itself; open slips never count.
+// The slip rule takes the first day through the last one, whether a slip
+// holds its day alone or a date and time; nothing of the day after, and open
+// slips never count.
 TEST(DailySalesSummary, SlipRangeBoundsAndOpenSlips)
 {
     test::TempShop shop;
@@ -144,16 +145,17 @@ TEST(DailySalesSummary, SlipRangeBoundsAndOpenSlips)
     slip(db, u"S2"_s, u"2026-12-02 00:00:00"_s, u"1002"_s, 1, 0, 2.0);  // first moment: in
     slip(db, u"S3"_s, u"2026-12-03 23:59:59"_s, u"1002"_s, 0, 1, 4.0);  // last day: in
     slip(db, u"S4"_s, u"2026-12-03 12:00:00"_s, u"1001"_s, 1, 1, 8.0);  // open: out
-    slip(db, u"S5"_s, u"2026-12-04 00:00:00"_s, u"1002"_s, 2, 1, 16.0); // midnight after: in
+    slip(db, u"S5"_s, u"2026-12-04 00:00:00"_s, u"1002"_s, 2, 1, 16.0); // midnight after: out
     slip(db, u"S6"_s, u"2026-12-04 00:00:01"_s, u"1002"_s, 1, 0, 32.0); // after: out
+    slip(db, u"S7"_s, u"2026-12-02"_s, u"1002"_s, 1, 1, 64.0);          // first day alone: in
+    slip(db, u"S8"_s, u"2026-12-04"_s, u"1002"_s, 0, 1, 128.0);         // day after alone: out
 
     const Table t = DailySalesSummary(db, ReportRange(QDate(2026, 12, 2), QDate(2026, 12, 3)));
     const QStringList expected = {
         u"消费日期,顾客人数,消费服务,购买产品,消费合计,优惠,应收,现金收入,银行卡收入,会员卡消费,"
         "代金券,积分抵现,免单"_s,
-        u"2026-12-02,1,2.00,0.00,2.00,0.00,2.00,2.00,0.00,0.00,0.00,0.00,0.00"_s,
+        u"2026-12-02,3,66.00,0.00,66.00,0.00,66.00,66.00,0.00,0.00,0.00,0.00,0.00"_s,
         u"2026-12-03,1,4.00,0.00,4.00,0.00,4.00,4.00,0.00,0.00,0.00,0.00,0.00"_s,
-        u"2026-12-04,3,16.00,0.00,16.00,0.00,16.00,16.00,0.00,0.00,0.00,0.00,0.00"_s,
     };
     EXPECT_EQ(reportCsv(t), expected.join(u'\n') + u'\n');
 
