@@ -2,6 +2,7 @@
 // beside the same query by hand. ./bench.sh builds the shop once and runs it;
 // Google Benchmark's own options (--benchmark_filter=..., ...) pass through.
 #include "bench_shops.h"
+#include "cashier_bench.h"
 #include "durability_bench.h"
 #include "engine_bench.h"
 #include "list_window_bench.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     RegisterListWindowBenchmarks(shops);
     RegisterDurabilityBenchmarks();
     RegisterEngineBenchmarks(shops);
+    RegisterCashierBenchmarks(shops);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

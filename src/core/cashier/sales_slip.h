@@ -4,6 +4,7 @@
 #include "core/money/rate.h"
 
 #include <array>
+#include <optional>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -139,6 +140,11 @@ struct HeaderEdits
     Money amountDue;      // M_YS "应收金额"
     QString memo;         // RU_MEMO
     QString handNumber;   // M_SDNO
+    // "顾客姓名" and "电话" as typed for a walk-in (KH_NAME, KH_TEL; the
+    // settlement SMS goes to that number). Nothing leaves them as they are;
+    // a member's slip always keeps the member's.
+    std::optional<QString> customerName;
+    std::optional<QString> phone;
 };
 
 // The sums of the lines: M_FWS, M_CPS and their total M_HJ.

@@ -1,5 +1,7 @@
 #include "core/cashier/sales_slips.h"
 
+#include "core/cashier/slip_moves.h"
+
 #include "core/accounts/card_check.h"
 #include "core/accounts/member.h"
 #include "core/base/clock.h"
@@ -785,6 +787,7 @@ void writeEdits(Database &db, const HeaderEdits &edits)
               {t.services.toDb(), t.products.toDb(), t.total().toDb(), edits.reduction.toDb(),
                edits.amountDue.toDb(), edits.maleGuests, edits.femaleGuests, edits.memo,
                edits.handNumber, edits.dno, SlipCode::Unsettled});
+    StoreWalkInCustomer(db, edits);
 }
 
 // The checks of holding a slip, in their order.

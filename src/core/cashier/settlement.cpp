@@ -128,8 +128,14 @@ Result<Payer> payerOf(Database &db, const SlipHeader &slip, const SettleRequest 
     const QString shown = request.member ? request.member->cardNo.trimmed() : QString();
     if (shown != slip.CARDNO)
         return Result<Payer>::refuse(kCustomerChanged);
-    if (slip.CARDNO.isEmpty())
+    if (slip.CARDNO.isEmpty()) {
+        // A walk-in's number is the one typed into "电话".
+        if (request.edits.phone)
+            payer.phone = request.edits.phone->trimmed();
+        if (request.edits.customerName)
+            payer.name = request.edits.customerName->trimmed();
         return Result<Payer>::success(payer);
+    }
     payer.cardNo = slip.CARDNO;
     if (slip.otherShop()) {
         payer.kind = CustomerKind::StoredValue;
@@ -372,6 +378,8 @@ Result<SettlementDone> Settlement::settle(const SettleRequest &request, const Pa
                 earned = *points;
             }
 
+            if (payer.kind == CustomerKind::WalkIn)
+                StoreWalkInCustomer(m_db, request.edits);
             // The status change is the gate: another desk that settled the
             // slip meanwhile leaves no row to change.
             const SlipTotals totals = LineTotals(*lines);

@@ -224,4 +224,16 @@ void MoveStock(Database &db, const QVector<SlipLine> &lines, int direction)
     }
 }
 
+void StoreWalkInCustomer(Database &db, const HeaderEdits &edits)
+{
+    if (edits.customerName)
+        db.change(u"UPDATE XS_DAN SET KH_NAME = ? WHERE DNO = ? AND DSTATUS = ? AND "
+                  "COALESCE(CARDNO, '') = ''"_s,
+                  {edits.customerName->trimmed(), edits.dno, SlipCode::Unsettled});
+    if (edits.phone)
+        db.change(u"UPDATE XS_DAN SET KH_TEL = ? WHERE DNO = ? AND DSTATUS = ? AND "
+                  "COALESCE(CARDNO, '') = ''"_s,
+                  {edits.phone->trimmed(), edits.dno, SlipCode::Unsettled});
+}
+
 } // namespace velora

@@ -38,6 +38,10 @@ bool CountedUsesShort(Database &db, const QString &memberCode, const QVector<Sli
 Result<void> MoveCountedUses(Database &db, MemberLedger &ledger, const QString &memberCode,
                              const QVector<SlipLine> &lines, int direction);
 
+// "顾客姓名" and "电话" of the edits onto an unsettled walk-in slip (no card
+// attached); a member's slip keeps the member's.
+void StoreWalkInCustomer(Database &db, const HeaderEdits &edits);
+
 // FKC of every product line's product moves by direction × quantity, one
 // statement per line.
 void MoveStock(Database &db, const QVector<SlipLine> &lines, int direction);

@@ -579,6 +579,11 @@ QWidget *TFrontOfficeCashierForm::buildTotals()
                 &TFrontOfficeCashierForm::storeEdits);
     connect(m_memo, &QLineEdit::editingFinished, this, &TFrontOfficeCashierForm::storeEdits);
     connect(m_handNumber, &QLineEdit::editingFinished, this, &TFrontOfficeCashierForm::storeEdits);
+    // A walk-in's name and number are the slip's own (the SMS goes there).
+    for (QLineEdit *e : {m_customerName, m_customerPhone}) {
+        connect(e, &QLineEdit::textEdited, this, dirty);
+        connect(e, &QLineEdit::editingFinished, this, &TFrontOfficeCashierForm::storeEdits);
+    }
 
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -730,6 +735,10 @@ HeaderEdits TFrontOfficeCashierForm::edits() const
     e.amountDue = MoneyOfWidget(m_due->value());
     e.memo = m_memo->text();
     e.handNumber = m_handNumber->text();
+    if (!m_member) {
+        e.customerName = m_customerName->text();
+        e.phone = m_customerPhone->text();
+    }
     return e;
 }
 

@@ -632,6 +632,8 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
     EXPECT_EQ(stored->M_YH, yuan(u"10"));
 
     e.amountDue = yuan(u"89.5");
+    e.customerName = u" 林小姐 "_s;
+    e.phone = u"13600136000"_s;
     const Result<SlipHeader> held = c.slips.hold(e, nullptr, u"晚班"_s);
     ASSERT_TRUE(held.ok()) << held.message.toStdString();
     EXPECT_EQ(held->RU_DATE, QDate(2026, 12, 11));
@@ -646,6 +648,8 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
     EXPECT_EQ(held->M_YS, yuan(u"89.5")); // as typed
     EXPECT_EQ(held->RU_MEMO, u"老顾客"_s);
     EXPECT_EQ(held->M_SDNO, u"S-17"_s);
+    EXPECT_EQ(held->KH_NAME, u"林小姐"_s); // a walk-in's boxes are the slip's own
+    EXPECT_EQ(held->KH_TEL, u"13600136000"_s);
     // The day is kept without a time.
     EXPECT_EQ(c.db.scalar(u"SELECT RU_DATE FROM XS_DAN WHERE DNO = ?"_s, {dno}).toString(),
               u"2026-12-11"_s);

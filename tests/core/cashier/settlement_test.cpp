@@ -869,9 +869,19 @@ TEST(Settlement, TheMessageAfterwardsNamesTheBalanceOrTheUsesLeft)
         s.setSetting(u"SMSC1"_s, u"消费$元，余额#元"_s);
         s.setSetting(u"CSMSC1"_s, u"消费$元，余次#次"_s);
         s.addSlip(u"XS1"_s, c.cardNo, c.lines);
-        if (c.cardNo.isEmpty())
-            s.db.exec(u"UPDATE XS_DAN SET KH_TEL = ' 13700137000 ' WHERE DNO = 'XS1'"_s);
-        const Result<SettlementDone> done = s.settle(u"XS1"_s, c.payment);
+        SettleRequest request = s.request(u"XS1"_s);
+        if (c.cardNo.isEmpty()) {
+            // The walk-in's number as typed into "电话" is stored with the slip.
+            request.edits.phone = u" 13700137000 "_s;
+            request.edits.customerName = u"林小姐"_s;
+        }
+        const Result<SettlementDone> done =
+            Settlement(s.db, s.shop.clock(), s.config).settle(request, c.payment, s.ui);
+        if (c.cardNo.isEmpty()) {
+            const Record slip = s.db.row(u"SELECT KH_NAME, KH_TEL FROM XS_DAN WHERE DNO = 'XS1'"_s);
+            EXPECT_EQ(slip.value(u"KH_NAME"_s).toString(), u"林小姐"_s);
+            EXPECT_EQ(slip.value(u"KH_TEL"_s).toString(), u"13700137000"_s);
+        }
         ASSERT_TRUE(done.ok()) << done.message.toStdString();
         RecordingSmsGateway gateway;
         AutoMessage messages(s.db, s.ui, gateway, s.config);

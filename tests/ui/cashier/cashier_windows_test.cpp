@@ -643,6 +643,33 @@ TEST(TFrontOfficeCashierForm, MessageReceiptAndDrawerAfterSettlement)
     EXPECT_EQ(gateway.sent.first().text, u"消费64元，余额436元"_s);
 }
 
+// A walk-in's message goes to the number typed into "电话", stored with the
+// slip as typed there.
+TEST(TFrontOfficeCashierForm, WalkInMessageGoesToTheTypedNumber)
+{
+    CashierShop s;
+    test::RecordingSmsGateway gateway;
+    s.ctx.smsGateway = &gateway;
+    SetSetting(s.db(), u"STSMS1"_s, u"1"_s);
+    SetSetting(s.db(), u"SMSTY1"_s, u"1"_s);
+    SetSetting(s.db(), u"SKSMS"_s, u"消费$元"_s);
+    SetSetting(s.db(), u"SYPT"_s, u"2"_s);
+    TFrontOfficeCashierForm form(s.ctx);
+    open(form);
+    typeAndEnter(form.barcodeEdit(LineKind::Service), u"6902"_s);
+    auto *phone = form.findChild<QLineEdit *>(u"电话"_s);
+    ASSERT_TRUE(phone);
+    QTest::keyClicks(phone, u"13500135000"_s);
+    const QString dno = form.currentSlip()->DNO;
+    payWithEnter();
+    pressF5(form);
+    EXPECT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
+    EXPECT_EQ(s.slip(dno).value(u"KH_TEL"_s).toString(), u"13500135000"_s);
+    ASSERT_EQ(gateway.sent.size(), 1);
+    EXPECT_EQ(gateway.sent.first().mobile, u"13500135000"_s);
+    EXPECT_EQ(gateway.sent.first().text, u"消费80元"_s);
+}
+
 TEST(TFrontOfficeCashierForm, CashierOpensOtherWindowsThroughTheOpener)
 {
     CashierShop s;
