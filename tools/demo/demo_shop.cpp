@@ -831,26 +831,12 @@ struct Builder
                            "VALUES (?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, 0, "
                            "?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?)"),
             {*dno,
-             DateTimeText::toDb(when),
-             kOperator(),
-             Code::Settled,
-             m ? m->cardNo : blank(),
-             m ? m->code : blank(),
-             m ? m->name : QStringLiteral("散客"),
-             sex,
-             m ? m->tel : blank(),
-             m ? Code::Member : Code::WalkIn,
-             m ? 1 : 0,
-             m ? m->kind : blank(),
-             sex == Code::Male ? 1 : 0,
-             sex == Code::Female ? 1 : 0,
-             services.toDb(),
-             products.toDb(),
-             total.toDb(),
-             total.toDb(),
-             cash.toDb(),
-             fromCard.toDb(),
-             earned});
+             // A slip keeps the day it was settled, as the cashier stores it.
+             when.date().toString(Qt::ISODate), kOperator(), Code::Settled, m ? m->cardNo : blank(),
+             m ? m->code : blank(), m ? m->name : QStringLiteral("散客"), sex, m ? m->tel : blank(),
+             m ? Code::Member : Code::WalkIn, m ? 1 : 0, m ? m->kind : blank(),
+             sex == Code::Male ? 1 : 0, sex == Code::Female ? 1 : 0, services.toDb(),
+             products.toDb(), total.toDb(), total.toDb(), cash.toDb(), fromCard.toDb(), earned});
         return Result<void>::success();
     }
 

@@ -103,78 +103,6 @@ QString searchColumn(SlipSearchField field)
     return u"D.DNO"_s;
 }
 
-SlipHeader headerFrom(const Record &r)
-{
-    SlipHeader h;
-    h.id = r.value(u"ID"_s).toLongLong();
-    h.DNO = r.value(u"DNO"_s).toString();
-    h.DSTATUS = r.value(u"DSTATUS"_s).toString();
-    h.KH_TYPE = r.value(u"KH_TYPE"_s).toString();
-    h.KH_ID = r.value(u"KH_ID"_s).toString();
-    h.CARDNO = r.value(u"CARDNO"_s).toString();
-    h.KH_NAME = r.value(u"KH_NAME"_s).toString();
-    h.KH_SEX = r.value(u"KH_SEX"_s).toString();
-    h.KH_TEL = r.value(u"KH_TEL"_s).toString();
-    h.JS_TYPE = r.value(u"JS_TYPE"_s).toString();
-    h.KH_QK = r.value(u"KH_QK"_s).toInt();
-    h.C_MK = r.value(u"C_MK"_s).toInt();
-    h.C_WK = r.value(u"C_WK"_s).toInt();
-    h.M_FWS = Money::fromDb(r.value(u"M_FWS"_s));
-    h.M_CPS = Money::fromDb(r.value(u"M_CPS"_s));
-    h.M_HJ = Money::fromDb(r.value(u"M_HJ"_s));
-    h.M_YH = Money::fromDb(r.value(u"M_YH"_s));
-    h.M_YS = Money::fromDb(r.value(u"M_YS"_s));
-    h.M_XJ = Money::fromDb(r.value(u"M_XJ"_s));
-    h.M_HY = Money::fromDb(r.value(u"M_HY"_s));
-    h.M_XY = Money::fromDb(r.value(u"M_XY"_s));
-    h.M_DJ = Money::fromDb(r.value(u"M_DJ"_s));
-    h.M_DX = Money::fromDb(r.value(u"M_DX"_s));
-    h.M_KQ = Money::fromDb(r.value(u"M_KQ"_s));
-    h.M_MD = Money::fromDb(r.value(u"M_MD"_s));
-    h.M_ZL = Money::fromDb(r.value(u"M_ZL"_s));
-    h.M_JF = wholeNumber(r.value(u"M_JF"_s));
-    h.X_JF = wholeNumber(r.value(u"X_JF"_s));
-    h.RU_MEMO = r.value(u"RU_MEMO"_s).toString();
-    h.M_SDNO = r.value(u"M_SDNO"_s).toString();
-    h.RU_MAN = r.value(u"RU_MAN"_s).toString();
-    h.RU_DATE = DateTimeText::dateFromDb(r.value(u"RU_DATE"_s));
-    return h;
-}
-
-SlipLine lineFrom(const Record &r)
-{
-    SlipLine l;
-    l.id = r.value(u"ID"_s).toLongLong();
-    l.DNO = r.value(u"DNO"_s).toString();
-    l.kind = r.value(u"CP_LB"_s).toString() == SlipCode::ServiceLine ? LineKind::Service
-                                                                     : LineKind::Product;
-    l.BM = r.value(u"BM"_s).toString();
-    l.name = r.value(u"CP_NAME"_s).toString();
-    l.unit = r.value(u"CP_DW"_s).toString();
-    l.unitName = r.value(u"CP_DW_C"_s).toString();
-    l.price = Money::fromDb(r.value(u"CP_JG"_s));
-    l.quantity = r.value(u"CP_COU"_s).toLongLong();
-    // A missing factor counts as 0, as the line total has always read it.
-    l.factor = Rate::fromDb(r.value(u"CP_YH"_s));
-    l.counted = l.kind == LineKind::Service && r.value(u"JCXF"_s).toString().trimmed() == u"1";
-    for (int i = 0; i < 3; ++i) {
-        l.employees[i] = r.value(u"TC_MAN%1"_s.arg(i + 1)).toString();
-        l.employeeNames[i] = r.value(u"TC_MAN%1_C"_s.arg(i + 1)).toString();
-    }
-    return l;
-}
-
-const QString kLineSelect =
-    u"SELECT X.ID, X.DNO, X.CP_LB, X.BM, X.CP_DW, X.CP_JG, X.CP_COU, X.CP_YH, X.JCXF, "
-    "X.TC_MAN1, X.TC_MAN2, X.TC_MAN3, "
-    "CASE WHEN X.CP_LB = '1001' THEN (SELECT NAME FROM BASE_FW WHERE BM = X.BM) "
-    "ELSE (SELECT NAME FROM BASE_CP WHERE BM = X.BM) END AS CP_NAME, "
-    "(SELECT NAME FROM BASE_DICT WHERE DLB = 3 AND BM = X.CP_DW) AS CP_DW_C, "
-    "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN1) AS TC_MAN1_C, "
-    "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN2) AS TC_MAN2_C, "
-    "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN3) AS TC_MAN3_C "
-    "FROM XS_CPS X "_s;
-
 // The member and the card type in one read by the indexed card number.
 const QString kMemberSelect =
     u"SELECT KH.BM, KH.NAME, KH.SEX, KH.TEL, KH.CARDNO, KH.HYCARD, KH.KST, KH.KYE, KH.KJF, "
@@ -281,52 +209,19 @@ Result<void> lockUnsettled(Database &db, const QString &dno)
     return Result<void>::success();
 }
 
-std::optional<SlipHeader> loadHeader(Database &db, const QString &dno)
-{
-    const Record r = db.row(u"SELECT * FROM XS_DAN WHERE DNO = ?"_s, {dno});
-    if (r.isEmpty())
-        return std::nullopt;
-    return headerFrom(r);
-}
-
 Result<SlipHeader> headerResult(Database &db, const QString &dno)
 {
-    const std::optional<SlipHeader> h = loadHeader(db, dno);
+    const std::optional<SlipHeader> h = LoadSlipHeader(db, dno, false);
     if (!h)
         return Result<SlipHeader>::refuse(missingSlipText());
     return Result<SlipHeader>::success(*h);
-}
-
-QVector<SlipLine> loadLines(Database &db, const QString &dno)
-{
-    QVector<SlipLine> out;
-    const Table rows = db.table(
-        kLineSelect +
-            u"WHERE X.DNO = ? ORDER BY CASE WHEN X.CP_LB = '1001' THEN 0 ELSE 1 END, X.ID"_s,
-        {dno});
-    out.reserve(rows.rowCount());
-    for (const Record &r : rows)
-        out << lineFrom(r);
-    return out;
-}
-
-SlipTotals sumLines(const QVector<SlipLine> &lines)
-{
-    SlipTotals t;
-    for (const SlipLine &l : lines) {
-        if (l.kind == LineKind::Service)
-            t.services += l.total();
-        else
-            t.products += l.total();
-    }
-    return t;
 }
 
 // The header's sums follow its lines: when they change, the amount due
 // becomes the new total less the reduction, as the window's totals do.
 void refreshTotals(Database &db, const QString &dno)
 {
-    const SlipTotals t = sumLines(loadLines(db, dno));
+    const SlipTotals t = LineTotals(LoadSlipLines(db, dno));
     const Record h = db.row(u"SELECT M_FWS, M_CPS, M_HJ, M_YH FROM XS_DAN WHERE DNO = ?"_s, {dno});
     if (h.isEmpty())
         return;
@@ -358,29 +253,11 @@ Rate memberFactor(Database &db, LineKind kind, const QString &code, bool discoun
     return kind == LineKind::Service ? member->serviceDiscount : member->productDiscount;
 }
 
-// The member's remaining uses of a counted item, as stored now: the item's
-// BASE_KH_JC rows, or for an item only in one of the card's four older
-// slots, that slot's count (the first slot naming it).
-qint64 remainingUses(Database &db, const MemberSnapshot &member, const QString &item)
+// Whose counted uses a slip may take: nobody's for a walk-in or another
+// shop's card.
+QString memberCodeOf(const MemberSnapshot *member)
 {
-    if (member.otherShop || member.memberCode.isEmpty() || item.isEmpty())
-        return 0;
-    const Record items =
-        db.row(u"SELECT COUNT(*), COALESCE(SUM(YC), 0) FROM BASE_KH_JC WHERE BM = ? AND JCXM = ?"_s,
-               {member.memberCode, item});
-    if (items.value(0).toLongLong() > 0)
-        return items.value(1).toLongLong();
-    const Record card =
-        db.row(u"SELECT KJCXM1, KJCXM2, KJCXM3, KJCXM4, KJCXMC1, KJCXMC2, KJCXMC3, KJCXMC4 "
-               "FROM BASE_KH WHERE BM = ?"_s,
-               {member.memberCode});
-    if (card.isEmpty())
-        return 0;
-    for (int i = 0; i < 4; ++i) {
-        if (card.value(i).toString().trimmed() == item)
-            return card.value(4 + i).toLongLong();
-    }
-    return 0;
+    return member && !member->otherShop ? member->memberCode : QString();
 }
 
 qint64 countedOnSlip(Database &db, const QString &dno, const QString &item)
@@ -396,17 +273,7 @@ qint64 countedOnSlip(Database &db, const QString &dno, const QString &item)
 // a member (or with another shop's card) no counted line can be paid.
 bool slipShortage(Database &db, const QString &dno, const MemberSnapshot *member)
 {
-    const Table counted = db.table(u"SELECT BM, SUM(CP_COU) FROM XS_CPS "
-                                   "WHERE DNO = ? AND CP_LB = ? AND JCXF = '1' GROUP BY BM"_s,
-                                   {dno, SlipCode::ServiceLine});
-    for (int row = 0; row < counted.rowCount(); ++row) {
-        const qint64 needed = counted.value(row, 1).toLongLong();
-        if (needed <= 0)
-            continue;
-        if (!member || remainingUses(db, *member, counted.value(row, 0).toString()) < needed)
-            return true;
-    }
-    return false;
+    return CountedUsesShort(db, memberCodeOf(member), LoadSlipLines(db, dno));
 }
 
 template <typename T, typename Work> Result<T> reading(Work &&work)
@@ -607,12 +474,12 @@ Result<SlipHeader> SalesSlips::makeWalkIn(const QString &dno, const QString &ope
 Result<QVector<SlipLine>> SalesSlips::lines(const QString &dno) const
 {
     return reading<QVector<SlipLine>>(
-        [&] { return Result<QVector<SlipLine>>::success(loadLines(m_db, dno)); });
+        [&] { return Result<QVector<SlipLine>>::success(LoadSlipLines(m_db, dno)); });
 }
 
 SlipTotals SalesSlips::totals(const QVector<SlipLine> &lines) const
 {
-    return sumLines(lines);
+    return LineTotals(lines);
 }
 
 Result<QVector<SlipLine>> SalesSlips::addItems(const QString &dno, LineKind kind,
@@ -638,7 +505,8 @@ Result<QVector<SlipLine>> SalesSlips::addItems(const QString &dno, LineKind kind
             // earlier lines included).
             const bool counted =
                 kind == LineKind::Service && member &&
-                remainingUses(m_db, *member, code) - countedOnSlip(m_db, dno, code) >= 1;
+                RemainingUses(m_db, memberCodeOf(member), code) - countedOnSlip(m_db, dno, code) >=
+                    1;
             added << m_db.insert(
                 u"INSERT INTO XS_CPS (DNO, CP_LB, BM, CP_DW, CP_JG, CP_COU, CP_YH, RU_DATE, "
                 "TC_KD1, TC_KD2, TC_KD3, TC1, JCXF) VALUES (?, ?, ?, ?, ?, 1, ?, ?, 0, 0, 0, ?, ?)"_s,
@@ -649,7 +517,7 @@ Result<QVector<SlipLine>> SalesSlips::addItems(const QString &dno, LineKind kind
         }
         refreshTotals(m_db, dno);
         QVector<SlipLine> out;
-        for (const SlipLine &l : loadLines(m_db, dno)) {
+        for (const SlipLine &l : LoadSlipLines(m_db, dno)) {
             if (added.contains(l.id))
                 out << l;
         }
@@ -770,8 +638,8 @@ Result<qint64> SalesSlips::availableUses(const QString &dno, const MemberSnapsho
                                          const QString &item) const
 {
     return reading<qint64>([&] {
-        return Result<qint64>::success(
-            qMax<qint64>(0, remainingUses(m_db, member, item) - countedOnSlip(m_db, dno, item)));
+        return Result<qint64>::success(qMax<qint64>(
+            0, RemainingUses(m_db, memberCodeOf(&member), item) - countedOnSlip(m_db, dno, item)));
     });
 }
 
@@ -781,7 +649,7 @@ namespace {
 // caller has locked.
 void writeEdits(Database &db, const HeaderEdits &edits)
 {
-    const SlipTotals t = sumLines(loadLines(db, edits.dno));
+    const SlipTotals t = LineTotals(LoadSlipLines(db, edits.dno));
     db.change(u"UPDATE XS_DAN SET M_FWS = ?, M_CPS = ?, M_HJ = ?, M_YH = ?, M_YS = ?, C_MK = ?, "
               "C_WK = ?, RU_MEMO = ?, M_SDNO = ? WHERE DNO = ? AND DSTATUS = ?"_s,
               {t.services.toDb(), t.products.toDb(), t.total().toDb(), edits.reduction.toDb(),

@@ -3,7 +3,6 @@
 #include "core/accounts/member_ledger.h"
 #include "core/base/date_time.h"
 #include "core/db/sql_dialect.h"
-#include "core/money/line_totals.h"
 
 #include <QHash>
 
@@ -130,25 +129,40 @@ std::optional<SlipHeader> LoadSlipHeader(Database &db, const QString &dno, bool 
 
 QVector<SlipLine> LoadSlipLines(Database &db, const QString &dno)
 {
+    // The names go with the lines: the grids show them, the receipt prints them.
+    const Table rows =
+        db.table(u"SELECT X.ID, X.DNO, X.CP_LB, X.BM, X.CP_DW, X.CP_JG, X.CP_COU, X.CP_YH, X.JCXF, "
+                 "X.TC_MAN1, X.TC_MAN2, X.TC_MAN3, "
+                 "CASE WHEN X.CP_LB = '1001' THEN (SELECT NAME FROM BASE_FW WHERE BM = X.BM) "
+                 "ELSE (SELECT NAME FROM BASE_CP WHERE BM = X.BM) END AS CP_NAME, "
+                 "(SELECT NAME FROM BASE_DICT WHERE DLB = 3 AND BM = X.CP_DW) AS CP_DW_C, "
+                 "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN1) AS TC_MAN1_C, "
+                 "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN2) AS TC_MAN2_C, "
+                 "(SELECT NAME FROM BASE_YG WHERE BM = X.TC_MAN3) AS TC_MAN3_C "
+                 "FROM XS_CPS X WHERE X.DNO = ? "
+                 "ORDER BY CASE WHEN X.CP_LB = '1002' THEN 1 ELSE 0 END, X.ID"_s,
+                 {dno});
     QVector<SlipLine> lines;
-    const Table rows = db.table(u"SELECT ID, CP_LB, BM, CP_DW, CP_JG, CP_COU, CP_YH, JCXF, "
-                                "TC_MAN1, TC_MAN2, TC_MAN3 FROM XS_CPS WHERE DNO = ? "
-                                "ORDER BY CASE WHEN CP_LB = '1002' THEN 1 ELSE 0 END, ID"_s,
-                                {dno});
+    lines.reserve(rows.rowCount());
     for (const Record &r : rows) {
         SlipLine line;
         line.id = r.value(u"ID"_s).toLongLong();
-        line.DNO = dno;
+        line.DNO = r.value(u"DNO"_s).toString();
         line.kind =
             text(r, u"CP_LB"_s) == SlipCode::ProductLine ? LineKind::Product : LineKind::Service;
         line.BM = text(r, u"BM"_s);
+        line.name = r.value(u"CP_NAME"_s).toString();
         line.unit = text(r, u"CP_DW"_s);
+        line.unitName = r.value(u"CP_DW_C"_s).toString();
         line.price = Money::fromDb(r.value(u"CP_JG"_s));
         line.quantity = count(r, u"CP_COU"_s);
+        // A missing factor counts as 0, as the line total has always read it.
         line.factor = Rate::fromDb(r.value(u"CP_YH"_s));
         line.counted = line.kind == LineKind::Service && text(r, u"JCXF"_s) == u"1";
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             line.employees.at(i) = text(r, u"TC_MAN%1"_s.arg(i + 1));
+            line.employeeNames.at(i) = r.value(u"TC_MAN%1_C"_s.arg(i + 1)).toString();
+        }
         lines.push_back(line);
     }
     return lines;
@@ -157,14 +171,17 @@ QVector<SlipLine> LoadSlipLines(Database &db, const QString &dno)
 SlipTotals LineTotals(const QVector<SlipLine> &lines)
 {
     SlipTotals totals;
-    for (const SlipLine &line : lines) {
-        if (line.kind == LineKind::Service)
-            totals.services += ServiceLineTotal(line.quantity, line.price, line.factor,
-                                                line.counted ? u"1"_s : u"0"_s);
-        else
-            totals.products += SalesLineTotal(line.quantity, line.price, line.factor);
-    }
+    for (const SlipLine &line : lines)
+        (line.kind == LineKind::Service ? totals.services : totals.products) += line.total();
     return totals;
+}
+
+qint64 RemainingUses(Database &db, const QString &memberCode, const QString &item)
+{
+    if (memberCode.isEmpty() || memberCode == SlipCode::OtherShopMemberCode || item.isEmpty())
+        return 0;
+    const Record member = slotsOf(db, memberCode);
+    return member.isEmpty() ? 0 : placeOf(db, memberCode, member, item).left;
 }
 
 bool CountedUsesShort(Database &db, const QString &memberCode, const QVector<SlipLine> &lines)

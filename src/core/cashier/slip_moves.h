@@ -20,11 +20,16 @@ class MemberLedger;
 // The slip's header as stored; with `lock` its row is held against other
 // desks until commit (PostgreSQL). Nothing when there is no such slip.
 std::optional<SlipHeader> LoadSlipHeader(Database &db, const QString &dno, bool lock);
-// The slip's lines, services then products, each in the order added (no
-// names: the moves need codes only).
+// The slip's lines, services then products, each in the order added, with
+// the names of their items, units and employees.
 QVector<SlipLine> LoadSlipLines(Database &db, const QString &dno);
 // M_FWS and M_CPS of the lines: a counted service line counts 0.
 SlipTotals LineTotals(const QVector<SlipLine> &lines);
+
+// The member's remaining uses of a counted item as stored now: its BASE_KH_JC
+// row, or for an item only in one of the four older card slots, that slot's
+// count; 0 without a member of this shop.
+qint64 RemainingUses(Database &db, const QString &memberCode, const QString &item);
 
 // Whether a counted item of the lines needs more uses than the member has:
 // an item's uses are its BASE_KH_JC row, or for an item the member has only
