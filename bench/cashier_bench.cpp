@@ -156,7 +156,8 @@ void settleFiveLines(benchmark::State &state, BenchShops &shops)
         return settlement.settle(request, Payment::from(entry), desk).ok();
     };
 
-    // By hand: the writes of such a settlement in one transaction.
+    // By hand: the writes of such a settlement in one transaction, without
+    // the reads and checks the program makes first.
     const double raw = [&] {
         std::optional<SettleRequest> r = prepare();
         if (!r)
@@ -182,9 +183,9 @@ void settleFiveLines(benchmark::State &state, BenchShops &shops)
                 stock.addBindValue(p);
                 stock.exec();
             }
-            // Rolled back, so that every run writes the same rows; a commit
-            // of this size costs what the program's commit costs.
-            db.connection().rollback();
+            // Committed like the program's settlement: the slip changes once,
+            // the member and the stock take relative moves every run.
+            db.connection().commit();
         });
     }();
 
