@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cards/card_type_service.h"
-#include "ui/widgets/base_form.h"
+#include "ui/widgets/tree_picker_form.h"
 
 #include <QStringList>
 
@@ -9,9 +9,6 @@
 
 QT_BEGIN_NAMESPACE
 class QLineEdit;
-class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 QT_END_NAMESPACE
 
 namespace velora {
@@ -22,7 +19,7 @@ struct UiContext;
 // at once) that become counted items, of a card type or of a member. "确认"
 // (or a double click) hands the selected services to the owner's store, which
 // adds those not there yet, and closes.
-class TCardSetFWForm : public TBaseForm
+class TCardSetFWForm : public TTreePickerForm
 {
     Q_OBJECT
 
@@ -37,21 +34,16 @@ public:
     // How many counted items "确认" added.
     int addedCount() const { return m_added; }
 
-    QTreeWidget *tree() const { return m_tree; }
-    QTableWidget *grid() const { return m_grid; }
     QLineEdit *filter() const { return m_filter; }
 
     void confirm(); // "确认"
 
 private:
     void listServices(const QString &category, const QString &pinyin);
-    void nodeClicked(QTreeWidgetItem *item);
 
     CardTypeService m_service;
     Store m_store;
     int m_added = 0;
-    QTreeWidget *m_tree = nullptr;
-    QTableWidget *m_grid = nullptr;
     QLineEdit *m_filter = nullptr;
 };
 

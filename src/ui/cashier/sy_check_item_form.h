@@ -2,15 +2,12 @@
 
 #include "core/catalog/catalog_item.h"
 #include "core/db/table.h"
-#include "ui/widgets/base_form.h"
+#include "ui/widgets/tree_picker_form.h"
 
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
 class QLineEdit;
-class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 QT_END_NAMESPACE
 
 namespace velora {
@@ -22,7 +19,7 @@ struct UiContext;
 // ("录入拼音简码过滤："), several rows at once. "确认" or a double click closes
 // with the selected items' codes in the order they were selected; "退出"
 // closes with none. Disabled items are listed and can be chosen.
-class TSYCheckItemForm : public TBaseForm
+class TSYCheckItemForm : public TTreePickerForm
 {
     Q_OBJECT
 
@@ -30,8 +27,6 @@ public:
     // The codes chosen with "确认"; empty after "退出".
     QStringList chosenCodes() const { return m_chosen; }
 
-    QTreeWidget *tree() const { return m_tree; }
-    QTableWidget *grid() const { return m_grid; }
     QLineEdit *filter() const { return m_filter; }
 
     void confirm(); // "确认"
@@ -47,8 +42,6 @@ private:
 
     Table m_items; // the whole catalogue of the kind, read once
     QStringList m_chosen;
-    QTreeWidget *m_tree = nullptr;
-    QTableWidget *m_grid = nullptr;
     QLineEdit *m_filter = nullptr;
 };
 

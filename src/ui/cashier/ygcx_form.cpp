@@ -6,14 +6,10 @@
 #include "ui/widgets/ui_context.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -21,98 +17,31 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velora {
 
-namespace {
-
-constexpr int DepartmentRole = Qt::UserRole;
-constexpr int CodeRole = Qt::UserRole;
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
-}
-
-} // namespace
-
-TYGCXForm::TYGCXForm(UiContext &ctx, QWidget *parent) : TBaseForm(parent)
+TYGCXForm::TYGCXForm(UiContext &ctx, QWidget *parent) : TTreePickerForm(parent)
 {
     setObjectName(u"TYGCXForm"_s);
     setWindowTitle(u"员工查询"_s);
 
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(u"departmentTree"_s);
-    m_tree->setAccessibleName(u"部门"_s);
-    m_tree->setHeaderHidden(true);
-    m_tree->setFixedWidth(180);
-    auto *root = new QTreeWidgetItem(m_tree, {u"全部类别"_s});
-    root->setData(0, DepartmentRole, QString());
+    makeTree(u"departmentTree"_s, u"部门"_s, 180,
+             [this](const QString &department) { showEmployees(department, QString()); });
     try {
-        for (const Department &d : DepartmentService(ctx.db).list()) {
-            auto *node = new QTreeWidgetItem(root, {u"编码："_s + d.code + u" "_s + d.name});
-            node->setData(0, DepartmentRole, d.code);
-        }
+        for (const Department &d : DepartmentService(ctx.db).list())
+            addTreeNode(d.code, d.name);
         m_employees = EmployeeService(ctx.db, ctx.clock).list();
     } catch (const DbError &e) {
         MessageBox::error(this, e.message());
     }
-    m_tree->expandAll();
 
-    m_search = new QLineEdit(this);
-    m_search->setAccessibleName(u"员工编码："_s);
+    m_search = makeRowEdit(u"员工编码："_s, u"员工编码："_s);
     m_search->installEventFilter(this);
-    auto *searchLabel = new QLabel(u"员工编码："_s, this);
-    searchLabel->setBuddy(m_search);
     QPushButton *query = button(u"查询"_s, this);
     connect(query, &QPushButton::clicked, this, &TYGCXForm::search);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(searchLabel);
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(query);
+    rowAbove()->addWidget(query);
 
-    m_grid = new QTableWidget(0, 5, this);
-    m_grid->setObjectName(u"employeeGrid"_s);
-    m_grid->setAccessibleName(u"员工"_s);
-    m_grid->setHorizontalHeaderLabels(
-        {u"员工编码"_s, u"员工姓名"_s, u"性别"_s, u"部门"_s, u"职务"_s});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(24);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-
-    auto *right = new QVBoxLayout;
-    right->addLayout(searchRow);
-    right->addWidget(m_grid, 1);
-    auto *body = new QHBoxLayout;
-    body->addWidget(m_tree);
-    body->addLayout(right, 1);
-    contentLayout()->addLayout(body, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton *ok = button(u"确定"_s, this);
-    QPushButton *quit = button(u"退出"_s, this);
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
-    contentLayout()->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TYGCXForm::choose);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            showEmployees(item->data(0, DepartmentRole).toString(), QString());
-    });
+    makeGrid(u"employeeGrid"_s, u"员工"_s,
+             {u"员工编码"_s, u"员工姓名"_s, u"性别"_s, u"部门"_s, u"职务"_s},
+             QAbstractItemView::SingleSelection);
+    layOutFrame(u"确定"_s, [this] { choose(); });
 
     showEmployees(QString(), QString());
     resize(720, 460);
@@ -128,15 +57,15 @@ bool TYGCXForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return TBaseForm::eventFilter(watched, event);
+    return TTreePickerForm::eventFilter(watched, event);
 }
 
 void TYGCXForm::search()
 {
     showEmployees(QString(), m_search->text().trimmed());
-    if (m_grid->rowCount() > 0) {
-        m_grid->selectRow(0);
-        m_grid->setFocus();
+    if (grid()->rowCount() > 0) {
+        grid()->selectRow(0);
+        grid()->setFocus();
     }
 }
 
@@ -155,26 +84,25 @@ void TYGCXForm::showEmployees(const QString &department, const QString &code)
     std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
         return m_employees.value(a, u"BM").toString() > m_employees.value(b, u"BM").toString();
     });
-    m_grid->setRowCount(int(rows.size()));
+    QTableWidget *employees = grid();
+    employees->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const Record e = m_employees.record(rows.at(i));
-        QTableWidgetItem *codeCell = cell(e.value(u"BM"_s).toString());
-        codeCell->setData(CodeRole, e.value(u"BM"_s).toString());
-        m_grid->setItem(i, 0, codeCell);
-        m_grid->setItem(i, 1, cell(e.value(u"NAME"_s).toString()));
-        m_grid->setItem(i, 2, cell(e.value(u"YSEX_C"_s).toString()));
-        m_grid->setItem(i, 3, cell(e.value(u"YBM_C"_s).toString()));
-        m_grid->setItem(i, 4, cell(e.value(u"YZW_C"_s).toString()));
+        employees->setItem(i, 0, codeCell(e.value(u"BM"_s).toString()));
+        employees->setItem(i, 1, readOnlyCell(e.value(u"NAME"_s).toString()));
+        employees->setItem(i, 2, readOnlyCell(e.value(u"YSEX_C"_s).toString()));
+        employees->setItem(i, 3, readOnlyCell(e.value(u"YBM_C"_s).toString()));
+        employees->setItem(i, 4, readOnlyCell(e.value(u"YZW_C"_s).toString()));
     }
-    m_grid->resizeColumnsToContents();
+    employees->resizeColumnsToContents();
 }
 
 void TYGCXForm::choose()
 {
-    const int row = m_grid->currentRow();
-    if (row < 0 || !m_grid->item(row, 0))
+    const int row = grid()->currentRow();
+    if (row < 0 || !grid()->item(row, 0))
         return;
-    m_chosen = m_grid->item(row, 0)->data(CodeRole).toString();
+    m_chosen = rowCode(row);
     accept();
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/db/table.h"
-#include "ui/widgets/base_form.h"
+#include "ui/widgets/tree_picker_form.h"
 
 QT_BEGIN_NAMESPACE
 class QLineEdit;
-class QTableWidget;
-class QTreeWidget;
 QT_END_NAMESPACE
 
 namespace velora {
@@ -18,7 +16,7 @@ struct UiContext;
 // the search box with Enter or "查询" lists those whose code contains the
 // text. "确定" or a double click closes with the employee's code, "退出"
 // without one.
-class TYGCXForm : public TBaseForm
+class TYGCXForm : public TTreePickerForm
 {
     Q_OBJECT
 
@@ -28,8 +26,6 @@ public:
     // The chosen employee's code; empty after "退出".
     QString chosenCode() const { return m_chosen; }
 
-    QTreeWidget *tree() const { return m_tree; }
-    QTableWidget *grid() const { return m_grid; }
     QLineEdit *searchEdit() const { return m_search; }
 
     void search(); // "查询"
@@ -43,8 +39,6 @@ private:
 
     Table m_employees;
     QString m_chosen;
-    QTreeWidget *m_tree = nullptr;
-    QTableWidget *m_grid = nullptr;
     QLineEdit *m_search = nullptr;
 };
 
