@@ -7,6 +7,10 @@
 #include "core/settings/app_config.h"
 #include "core/settings/shop_settings.h"
 #include "core/sms/sms_test_support.h"
+#include "devices/card_reader.h"
+#include "devices/simulated_card_file.h"
+#include "devices/simulated_mifare_reader.h"
+#include "devices/simulated_sle4442_reader.h"
 #include "support/card_holders.h"
 #include "support/recording_cash_drawer.h"
 #include "support/window_test_helpers.h"
@@ -668,6 +672,78 @@ TEST(TFrontOfficeCashierForm, WalkInMessageGoesToTheTypedNumber)
     ASSERT_EQ(gateway.sent.size(), 1);
     EXPECT_EQ(gateway.sent.first().mobile, u"13500135000"_s);
     EXPECT_EQ(gateway.sent.first().text, u"消费80元"_s);
+}
+
+// A desk with a chip-card reader: F12 reads the card and attaches its member;
+// a card no member here holds is taken as another shop's when cross-shop
+// cards are allowed. Settling writes the card last: an own card with the
+// figures as stored, another shop's card with its own balance less the card
+// payment, and no member row of this shop changes for it.
+TEST(TFrontOfficeCashierForm, ChipCardAtTheDesk)
+{
+    struct Case
+    {
+        const char *name;
+        TMemberInfo card;
+        QString slipName;     // KH_NAME stored with the slip
+        QString slipMember;   // KH_ID
+        Money cardAfter;      // balance on the card once settled
+        Money ownMemberAfter; // KYE of this shop's member
+    };
+    const Case cases[] = {
+        {"own card",
+         {u"C7001"_s, Money::fromYuan(500), 100, {}},
+         u"林晓"_s,
+         u"M1"_s,
+         Money::fromYuan(436),
+         Money::fromYuan(436)},
+        {"another shop's card",
+         {u"Y9001"_s, Money::fromYuan(300), 50, {}},
+         u"异店卡"_s,
+         u"0"_s,
+         Money::fromYuan(220),
+         Money::fromYuan(500)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CashierShop s;
+        s.addMember(u"M1"_s, u"C7001"_s, u"H1"_s, 500, 100);
+        s.config.icSet = ContactlessMifareReader;
+        s.config.isYD = true;
+        const QString file = SimulatedCardFile::pathIn(s.shop.folder().root());
+        SimulatedMifareReader mifare{file};
+        SimulatedSle4442Reader sle{file};
+        CardReader reader{mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s}};
+        s.ctx.cardReader = &reader;
+        SimulatedCardFile card;
+        ASSERT_TRUE(SimulatedCardFile::makeBlank(CardKind::MifareOne, {}, &card));
+        ASSERT_TRUE(card.writeMemberInfo(c.card).ok());
+        ASSERT_TRUE(card.save(file));
+
+        TFrontOfficeCashierForm form(s.ctx);
+        open(form);
+        EXPECT_TRUE(push(&form, u"IC读卡(F12)"_s)->isEnabled());
+        activate(&form);
+        QTest::keyClick(&form, Qt::Key_F12);
+        ASSERT_TRUE(form.member().has_value()) << s.boxes.shown.join(u'|').toStdString();
+        EXPECT_EQ(form.member()->cardNo, c.card.cardNo);
+        // 护理 80, at the card's service factor (0.8 here, 1 for another shop).
+        typeAndEnter(form.barcodeEdit(LineKind::Service), u"6902"_s);
+        const QString dno = form.currentSlip()->DNO;
+        payWithEnter();
+        pressF5(form);
+
+        const Record slip = s.slip(dno);
+        EXPECT_EQ(slip.value(u"DSTATUS"_s).toString(), u"1002"_s)
+            << s.boxes.shown.join(u'|').toStdString();
+        EXPECT_EQ(slip.value(u"KH_NAME"_s).toString(), c.slipName);
+        EXPECT_EQ(slip.value(u"KH_ID"_s).toString(), c.slipMember);
+        ASSERT_TRUE(card.load(file));
+        ASSERT_TRUE(card.memberInfo().has_value());
+        EXPECT_EQ(card.memberInfo()->cardNo, c.card.cardNo);
+        EXPECT_EQ(card.memberInfo()->balance, c.cardAfter);
+        EXPECT_EQ(Money::fromDb(s.member(u"C7001"_s).value(u"KYE"_s)), c.ownMemberAfter);
+    }
 }
 
 TEST(TFrontOfficeCashierForm, CashierOpensOtherWindowsThroughTheOpener)
