@@ -4,6 +4,7 @@
 // password, re-pricing between member and walk-in, reversal, what follows a
 // settlement, and the pickers.
 #include "core/money/money.h"
+#include "core/receipts/receipt_template_store.h"
 #include "core/settings/app_config.h"
 #include "core/settings/shop_settings.h"
 #include "core/sms/sms_test_support.h"
@@ -19,6 +20,8 @@
 #include "ui/cashier/sy_check_product_form.h"
 #include "ui/cashier/syjs_form.h"
 #include "ui/cashier/ygcx_form.h"
+#include "ui/receipts/receipt_preview_form.h"
+#include "ui/receipts/receipt_printer.h"
 #include "ui/widgets/admin_pwd_check_form.h"
 #include "ui/widgets/kh_pwd_check_form.h"
 #include "ui/widgets/table_model.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +38,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -744,6 +749,42 @@ TEST(TFrontOfficeCashierForm, ChipCardAtTheDesk)
         EXPECT_EQ(card.memberInfo()->balance, c.cardAfter);
         EXPECT_EQ(Money::fromDb(s.member(u"C7001"_s).value(u"KYE"_s)), c.ownMemberAfter);
     }
+}
+
+// "预览" shows the receipt of the slip in any state, filled from the slip;
+// SYPT "1" prints the receipt after the settlement without asking.
+TEST(TFrontOfficeCashierForm, PreviewAndPrintedReceipt)
+{
+    CashierShop s;
+    ASSERT_TRUE(EnsureDefaultTemplates(s.shop.folder()).ok());
+    SetSetting(s.db(), u"SYPT"_s, u"1"_s);
+    QTemporaryDir out;
+    const QString pdf = out.path() + u"/sale.pdf"_s;
+    ReceiptPrinter::setRedirect(pdf);
+    TFrontOfficeCashierForm form(s.ctx);
+    open(form);
+    typeAndEnter(form.barcodeEdit(LineKind::Service), u"6902"_s);
+    const QString dno = form.currentSlip()->DNO;
+
+    QStringList texts;
+    TReceiptPreviewForm::setShowHook([&](TReceiptPreviewForm &preview) {
+        for (const ReceiptSheet &sheet : preview.document().sheets)
+            for (const ReceiptElement &e : sheet.elements)
+                texts << e.text;
+    });
+    QTest::mouseClick(tool(&form, u"预览"_s), Qt::LeftButton);
+    TReceiptPreviewForm::setShowHook({});
+    const QString all = texts.join(u'|');
+    EXPECT_TRUE(all.contains(dno)) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"非会员"_s)) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"护理"_s)) << all.toStdString();
+
+    payWithEnter();
+    pressF5(form);
+    ReceiptPrinter::setRedirect({});
+    EXPECT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
+    EXPECT_FALSE(s.boxes.shown.contains(u"ask:是否打印小票"_s));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0) << s.boxes.shown.join(u'|').toStdString();
 }
 
 TEST(TFrontOfficeCashierForm, CashierOpensOtherWindowsThroughTheOpener)
