@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "core/base/interaction.h"
 #include "core/cards/chip_card_reader.h"
 #include "core/cashier/sales_slip.h"
@@ -13,6 +15,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace velora {
+// A card image as test failures print it: {card|balance|points}.
+void PrintTo(const TMemberInfo &m, std::ostream *os);
+} // namespace velora
 
 namespace velora::test {
 

@@ -19,14 +19,6 @@ using namespace velora;
 using namespace velora::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
-
 namespace {
 
 const QString S = SlipCode::ServiceLine;
