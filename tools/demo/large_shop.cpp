@@ -1137,7 +1137,7 @@ private:
         }
         const QString sex = m ? m->sex : (m_rnd.percent(70) ? Code::Female : Code::Male);
         m_insertSlip.run({dno,
-                          when,
+                          when.left(10), // a slip keeps its day alone
                           m_todayOperator,
                           m ? m->cardNo : QString(u""_s),
                           m ? m->code : QString(u""_s),

@@ -266,7 +266,7 @@ TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
                         "FROM KHCARD_LOG WHERE KST = 6)")},
         {"member slips before the member registered",
          QStringLiteral("SELECT COUNT(*) FROM XS_DAN d JOIN BASE_KH k ON k.CARDNO = d.CARDNO "
-                        "WHERE d.CARDNO <> '' AND d.RU_DATE < k.MDATE")},
+                        "WHERE d.CARDNO <> '' AND d.RU_DATE < SUBSTR(k.MDATE, 1, 10)")},
         {"card log out of time order",
          QStringLiteral("SELECT COUNT(*) FROM KHCARD_LOG a JOIN KHCARD_LOG b ON b.ID = a.ID + 1 "
                         "WHERE b.MDATE < a.MDATE")},
@@ -276,7 +276,7 @@ TEST(LargeShop, MembersHoldWhatTheirHistoryAddsUpTo)
                         "c.RU_DATE >= y.YLDATE)")},
         {"lines dated apart from their slip",
          QStringLiteral("SELECT COUNT(*) FROM XS_CPS c JOIN XS_DAN d ON d.DNO = c.DNO WHERE "
-                        "c.RU_DATE <> d.RU_DATE")},
+                        "SUBSTR(c.RU_DATE, 1, 10) <> d.RU_DATE")},
         {"slips outside one to five lines",
          QStringLiteral("SELECT COUNT(*) FROM (SELECT COUNT(*) n FROM XS_CPS GROUP BY DNO) AS "
                         "slip WHERE n < 1 OR n > 5")},
