@@ -15,6 +15,8 @@
 #include "support/card_holders.h"
 #include "support/recording_cash_drawer.h"
 #include "support/window_test_helpers.h"
+#include "ui/accounts/consumer_enquiry_form.h"
+#include "ui/accounts/jccx_form.h"
 #include "ui/cashier/front_office_cashier_form.h"
 #include "ui/cashier/sy_check_fw_form.h"
 #include "ui/cashier/sy_check_product_form.h"
@@ -29,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -785,6 +788,44 @@ TEST(TFrontOfficeCashierForm, PreviewAndPrintedReceipt)
     EXPECT_EQ(s.slip(dno).value(u"DSTATUS"_s).toString(), u"1002"_s);
     EXPECT_FALSE(s.boxes.shown.contains(u"ask:是否打印小票"_s));
     EXPECT_TRUE(QFileInfo(pdf).size() > 0) << s.boxes.shown.join(u'|').toStdString();
+}
+
+// The two enquiries of the member panel are about the member at hand: the
+// consumption enquiry fixed to the card, the counted items with their uses
+// left; with no member attached neither can be opened.
+TEST(TFrontOfficeCashierForm, EnquiriesOfTheAttachedMember)
+{
+    CashierShop s;
+    s.addMember(u"M2"_s, u"C8002"_s, u"H3"_s, 0, 0, {}, {{u"F1"_s, 4}, {u"F2"_s, 1}});
+    TFrontOfficeCashierForm form(s.ctx);
+    open(form);
+    EXPECT_FALSE(push(&form, u"消费查询"_s)->isEnabled());
+    EXPECT_FALSE(push(&form, u"计次项目余次查询"_s)->isEnabled());
+    typeAndEnter(form.cardNoEdit(), u"C8002"_s);
+    ASSERT_TRUE(form.member().has_value());
+
+    int itemsShown = -1;
+    whenModal<TJCCXForm>([&](TJCCXForm *w) {
+        itemsShown = w->items()->rowCount();
+        w->reject();
+    });
+    QTest::mouseClick(push(&form, u"计次项目余次查询"_s), Qt::LeftButton);
+    EXPECT_EQ(itemsShown, 2);
+
+    QString card;
+    bool fixed = false;
+    whenModal<TConsumerEnquiryForm>([&](TConsumerEnquiryForm *w) {
+        card = w->valueEdit()->text();
+        fixed = w->valueEdit()->isReadOnly() && !w->itemBox()->isEnabled();
+        w->reject();
+    });
+    QTest::mouseClick(push(&form, u"消费查询"_s), Qt::LeftButton);
+    EXPECT_EQ(card, u"C8002"_s);
+    EXPECT_TRUE(fixed);
+
+    QTest::mouseClick(push(&form, u"散客消费"_s), Qt::LeftButton);
+    EXPECT_FALSE(push(&form, u"消费查询"_s)->isEnabled());
+    EXPECT_FALSE(push(&form, u"计次项目余次查询"_s)->isEnabled());
 }
 
 TEST(TFrontOfficeCashierForm, CashierOpensOtherWindowsThroughTheOpener)
