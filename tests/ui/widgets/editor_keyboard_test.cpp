@@ -13,6 +13,8 @@
 #include "ui/accounts/vip_card_quantity_operate_form.h"
 #include "ui/cards/card_type_set_form.h"
 #include "ui/cards/ic_init_form.h"
+#include "ui/cashier/front_office_cashier_form.h"
+#include "ui/cashier/syjs_form.h"
 #include "ui/catalog/product_i_add_form.h"
 #include "ui/catalog/product_info_set_form.h"
 #include "ui/catalog/provider_info_form.h"
@@ -77,7 +79,8 @@ QString nameOf(const QWidget *w)
 // must reach.
 bool mustBeReached(QWidget *w)
 {
-    if (!w->isVisible() || !w->isEnabled())
+    // Display-only marks (the cashier's 新客/老客) take no focus by design.
+    if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
         return false;
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         // A spin box's own text is reached with its box.
@@ -87,6 +90,9 @@ bool mustBeReached(QWidget *w)
     }
     if (auto *r = qobject_cast<QRadioButton *>(w))
         return r->isChecked();
+    // A read-only figure (an amount due, the change) is passed by.
+    if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
+        return !box->isReadOnly();
     if (qobject_cast<QAbstractItemView *>(w))
         return !qobject_cast<QAbstractItemView *>(w->parentWidget()); // not a frozen overlay
     return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
@@ -252,6 +258,32 @@ QList<Editor> editors()
           u"产品积分比率"_s, u"每充值存款"_s, u"首笔"_s,         u"上笔"_s,       u"下笔"_s,
           u"尾笔"_s,         u"新建"_s,       u"保存"_s,         u"取消"_s,       u"删除"_s,
           u"退出"_s,         u"QTabBar"_s}},
+        // The payment dialog of a member who may pay with points: the read-only
+        // figures are passed by, the desk goes through what it types.
+        // The cashier from the card number down to the slip search; prices and
+        // the amounts due are read-only (ZK off) and passed by, the member
+        // panel's enquiries wait for a member.
+        {u"TFrontOfficeCashierForm"_s,
+         withContext<TFrontOfficeCashierForm>,
+         {u"会员刷卡："_s, u"查找会员"_s,     u"会员消费"_s, u"散客消费"_s,   u"顾客姓名"_s,
+          u"性别"_s,       u"电话"_s,         u"QTabBar"_s,  u"增加"_s,       u"删除"_s,
+          u"条码："_s,     u"项目消费明细"_s, u"男客人数"_s, u"女客人数"_s,   u"结算(F5)"_s,
+          u"消费备注"_s,   u"手工单号"_s,     u"保存"_s,     u"查询项目："_s, u"值："_s,
+          u"查询日期："_s, u"到："_s,         u"查询"_s,     u"今日单据"_s}},
+        {u"TSYJSForm"_s,
+         [](Shop &s) {
+             PaymentPlan plan;
+             plan.kind = CustomerKind::StoredValue;
+             plan.amountDue = Money::fromYuan(88);
+             plan.cardBalance = Money::fromYuan(500);
+             plan.cardPayment = plan.amountDue;
+             plan.points = 320;
+             plan.maxOffset = Money::fromYuan(16);
+             plan.yuanPer100Points = Money::fromYuan(5);
+             return std::make_unique<TSYJSForm>(s.ctx, plan, QString());
+         },
+         {u"实付现金"_s, u"会员卡付款"_s, u"银行卡付款"_s, u"代金券付款"_s, u"抵现"_s, u"免单"_s,
+          u"结算(F5)"_s, u"取消"_s}},
     };
 }
 
