@@ -67,6 +67,7 @@ Result<ReversalDone> SlipReversal::reverse(const QString &dno, Interaction &ui)
 
             ReversalDone out;
             out.dno = slip->DNO;
+            QString cardNo = slip->CARDNO;
             const QVector<SlipLine> lines = LoadSlipLines(m_db, slip->DNO);
             const bool member = slip->hasMember() && !slip->otherShop();
             if (member) {
@@ -88,7 +89,10 @@ Result<ReversalDone> SlipReversal::reverse(const QString &dno, Interaction &ui)
                 if (!moved)
                     return Result<ReversalDone>::refusedAs(moved);
                 const Record after =
-                    m_db.row(u"SELECT KYE, KJF, KYC FROM BASE_KH WHERE BM = ?"_s, {code});
+                    m_db.row(u"SELECT CARDNO, KYE, KJF, KYC FROM BASE_KH WHERE BM = ?"_s, {code});
+                // The member's card now: a card replaced since the sale is the
+                // one to write.
+                cardNo = after.value(u"CARDNO"_s).toString().trimmed();
                 out.balanceAfter = Money::fromDb(after.value(u"KYE"_s));
                 out.pointsAfter = qRound64(after.value(u"KJF"_s).toDouble());
                 out.usesAfter = qRound64(after.value(u"KYC"_s).toDouble());
@@ -104,10 +108,10 @@ Result<ReversalDone> SlipReversal::reverse(const QString &dno, Interaction &ui)
             if (!onCard)
                 return Result<ReversalDone>::success(out);
             previous = onCard;
-            if (onCard->cardNo.trimmed() != slip->CARDNO)
+            if (onCard->cardNo.trimmed() != cardNo)
                 return Result<ReversalDone>::refuse(Settlement::wrongCardText());
-            if (!m_reader->writeCard(ui, TMemberInfo{slip->CARDNO, out.balanceAfter,
-                                                     out.pointsAfter, onCard->extra}))
+            if (!m_reader->writeCard(
+                    ui, TMemberInfo{cardNo, out.balanceAfter, out.pointsAfter, onCard->extra}))
                 return Result<ReversalDone>::refuse(kCardWriteFailed);
             written = true;
             return Result<ReversalDone>::success(out);

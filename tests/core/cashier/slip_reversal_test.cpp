@@ -203,6 +203,26 @@ TEST(SlipReversal, AnOwnShopCardIsWrittenWithTheFiguresAsStored)
     }
 }
 
+// A card replaced since the sale: the member's card now is the one checked
+// and written; the old card on the reader is refused.
+TEST(SlipReversal, AReplacedCardIsTheMembersCardNow)
+{
+    CashierShop s;
+    s.addSlip(u"XS1"_s, u"C001"_s, {{S, u"F3"_s, u"200"}});
+    ASSERT_TRUE(s.settle(u"XS1"_s, CardPayment(Yuan(u"200"))).ok());
+    s.db.exec(u"UPDATE BASE_KH SET CARDNO = 'C009' WHERE BM = 'M1'"_s);
+
+    FakeChipReader old;
+    old.card = TMemberInfo{u"C001"_s, Yuan(u"300"), 110, {}};
+    EXPECT_EQ(reverse(s, u"XS1"_s, &old).message, Settlement::wrongCardText());
+    EXPECT_EQ(s.slip(u"XS1"_s).value(u"DSTATUS"_s).toString(), SlipCode::Settled);
+
+    FakeChipReader now;
+    now.card = TMemberInfo{u"C009"_s, Yuan(u"300"), 110, {}};
+    ASSERT_TRUE(reverse(s, u"XS1"_s, &now).ok());
+    EXPECT_EQ(now.card, (TMemberInfo{u"C009"_s, Yuan(u"500"), 100, {}}));
+}
+
 // Random slips for every kind of customer, random lines (counted ones where
 // uses are left), random payments: each settled, about two in three reversed
 // at once. The ledger check agrees after every step, and every reversal
