@@ -25,6 +25,7 @@
 #include "ui/receipts/receipt_preview_form.h"
 #include "ui/receipts/receipt_printer.h"
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/find_vip_info_form.h"
 #include "ui/widgets/kh_pwd_check_form.h"
 #include "ui/widgets/table_model.h"
 
@@ -826,6 +827,44 @@ TEST(TFrontOfficeCashierForm, EnquiriesOfTheAttachedMember)
     QTest::mouseClick(push(&form, u"散客消费"_s), Qt::LeftButton);
     EXPECT_FALSE(push(&form, u"消费查询"_s)->isEnabled());
     EXPECT_FALSE(push(&form, u"计次项目余次查询"_s)->isEnabled());
+}
+
+// The lookup beside "会员刷卡：": a member chosen there is attached at once;
+// leaving it with "退出" changes nothing.
+TEST(TFrontOfficeCashierForm, MemberChosenInTheLookupIsAttached)
+{
+    CashierShop s;
+    s.addMember(u"M1"_s, u"C9001"_s, u"H1"_s, 500);
+    TFrontOfficeCashierForm form(s.ctx);
+    open(form);
+    // The button beside the box shows "…"; it is named for what it does.
+    QAbstractButton *find = nullptr;
+    for (QAbstractButton *b : form.findChildren<QAbstractButton *>())
+        if (b->accessibleName() == u"查找会员")
+            find = b;
+    ASSERT_NE(find, nullptr);
+
+    whenModal<TFindVIPInfoForm>([](TFindVIPInfoForm *w) { w->reject(); });
+    QTest::mouseClick(find, Qt::LeftButton);
+    EXPECT_FALSE(form.member().has_value());
+    EXPECT_TRUE(form.cardNoEdit()->text().isEmpty());
+
+    whenModal<TFindVIPInfoForm>([](TFindVIPInfoForm *w) {
+        w->searchKeyBox()->setCurrentIndex(w->searchKeyBox()->findText(u"会员卡号"_s));
+        w->searchEdit()->setText(u"C9001"_s);
+        w->runSearch();
+        w->grid()->setCurrentIndex(w->model()->index(0, 0));
+        w->choose();
+        if (w->isVisible()) {
+            ADD_FAILURE() << "no member to choose";
+            w->reject();
+        }
+    });
+    QTest::mouseClick(find, Qt::LeftButton);
+    ASSERT_TRUE(form.member().has_value());
+    EXPECT_EQ(form.member()->cardNo, u"C9001"_s);
+    EXPECT_EQ(form.cardNoEdit()->text(), u"C9001"_s);
+    EXPECT_EQ(s.slip(form.currentSlip()->DNO).value(u"KH_ID"_s).toString(), u"M1"_s);
 }
 
 TEST(TFrontOfficeCashierForm, CashierOpensOtherWindowsThroughTheOpener)
