@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/db/database.h"
 #include "ui/widgets/busy_cursor.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/table_model.h"
 #include "ui/widgets/ui_context.h"
@@ -48,14 +49,6 @@ QDateEdit *dateEdit(const QString &label, const QDate &date, QWidget *parent)
     return edit;
 }
 
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TConsumerEnquiryForm::TConsumerEnquiryForm(UiContext &ctx, QWidget *parent)
@@ -77,8 +70,8 @@ TConsumerEnquiryForm::TConsumerEnquiryForm(UiContext &ctx, QWidget *parent)
     const QDate today = ctx.clock.today();
     m_from = dateEdit(u"查询日期："_s, today, box);
     m_to = dateEdit(u"到"_s, today, box);
-    QPushButton *queryButton = button(u"查询"_s, box);
-    QPushButton *quit = button(u"退出"_s, box);
+    QPushButton *queryButton = NamedButton(u"查询"_s, box);
+    QPushButton *quit = NamedButton(u"退出"_s, box);
     connect(queryButton, &QPushButton::clicked, this, &TConsumerEnquiryForm::query);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     // "散客" needs no value.

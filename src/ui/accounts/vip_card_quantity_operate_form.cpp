@@ -1,6 +1,7 @@
 #include "ui/accounts/vip_card_quantity_operate_form.h"
 
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/ui_interaction.h"
@@ -23,14 +24,6 @@ namespace velora {
 
 namespace {
 
-QLineEdit *lineEdit(const QString &label, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setAccessibleName(label);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 void putRow(QGridLayout *grid, int row, int pair, const QString &caption, QWidget *field,
             QWidget *parent)
 {
@@ -38,15 +31,6 @@ void putRow(QGridLayout *grid, int row, int pair, const QString &caption, QWidge
     label->setBuddy(field);
     grid->addWidget(label, row, pair * 2, Qt::AlignRight);
     grid->addWidget(field, row, pair * 2 + 1);
-}
-
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
 }
 
 } // namespace
@@ -60,15 +44,15 @@ TVIPCardQuantityOperateForm::TVIPCardQuantityOperateForm(UiContext &ctx, QWidget
     auto *typeGroup = new QGroupBox(u"会员卡信息"_s, this);
     m_cardType = new QComboBox(typeGroup);
     m_cardType->setAccessibleName(u"会员卡名称："_s);
-    m_kind = lineEdit(u"会员卡类型："_s, typeGroup, true);
-    m_validity = lineEdit(u"卡有效期："_s, typeGroup, true);
-    m_faceValue = lineEdit(u"卡面值："_s, typeGroup, true);
-    m_serviceDiscount = lineEdit(u"服务消费折扣："_s, typeGroup, true);
-    m_productDiscount = lineEdit(u"产品消费折扣："_s, typeGroup, true);
-    m_openingPoints = lineEdit(u"开卡送积分："_s, typeGroup, true);
-    m_servicePoints = lineEdit(u"服务积分比率："_s, typeGroup, true);
-    m_productPoints = lineEdit(u"产品积分比率："_s, typeGroup, true);
-    m_depositPoints = lineEdit(u"存款积分比率："_s, typeGroup, true);
+    m_kind = NamedLineEdit(u"会员卡类型："_s, typeGroup, true);
+    m_validity = NamedLineEdit(u"卡有效期："_s, typeGroup, true);
+    m_faceValue = NamedLineEdit(u"卡面值："_s, typeGroup, true);
+    m_serviceDiscount = NamedLineEdit(u"服务消费折扣："_s, typeGroup, true);
+    m_productDiscount = NamedLineEdit(u"产品消费折扣："_s, typeGroup, true);
+    m_openingPoints = NamedLineEdit(u"开卡送积分："_s, typeGroup, true);
+    m_servicePoints = NamedLineEdit(u"服务积分比率："_s, typeGroup, true);
+    m_productPoints = NamedLineEdit(u"产品积分比率："_s, typeGroup, true);
+    m_depositPoints = NamedLineEdit(u"存款积分比率："_s, typeGroup, true);
     auto *typeGrid = new QGridLayout(typeGroup);
     putRow(typeGrid, 0, 0, u"会员卡名称："_s, m_cardType, typeGroup);
     putRow(typeGrid, 0, 1, u"会员卡类型："_s, m_kind, typeGroup);
@@ -88,8 +72,8 @@ TVIPCardQuantityOperateForm::TVIPCardQuantityOperateForm(UiContext &ctx, QWidget
     auto *slotGrid = new QGridLayout(m_counted);
     for (int i = 0; i < 4; ++i) {
         const QString item = u"项目%1："_s.arg(i + 1);
-        m_slotNames[i] = lineEdit(item, m_counted, true);
-        m_slotUses[i] = lineEdit(u"可用次数："_s, m_counted, true);
+        m_slotNames[i] = NamedLineEdit(item, m_counted, true);
+        m_slotUses[i] = NamedLineEdit(u"可用次数："_s, m_counted, true);
         putRow(slotGrid, i, 0, item, m_slotNames[i], m_counted);
         putRow(slotGrid, i, 1, u"可用次数："_s, m_slotUses[i], m_counted);
     }
@@ -105,14 +89,14 @@ TVIPCardQuantityOperateForm::TVIPCardQuantityOperateForm(UiContext &ctx, QWidget
     // Numbers only: the card number drops leading zeros, and a sign or a
     // letter would make no number at all.
     auto *digits = new QRegularExpressionValidator(QRegularExpression(u"\\d{0,18}"_s), this);
-    m_first = lineEdit(u"开始卡号："_s, runGroup);
+    m_first = NamedLineEdit(u"开始卡号："_s, runGroup);
     m_first->setValidator(digits);
-    m_last = lineEdit(u"结束卡号："_s, runGroup);
+    m_last = NamedLineEdit(u"结束卡号："_s, runGroup);
     m_last->setValidator(digits);
-    m_prefix = lineEdit(u"前缀："_s, runGroup);
-    m_issue = button(u"发卡"_s, runGroup);
-    m_remove = button(u"删卡"_s, runGroup);
-    QPushButton *quit = button(u"退出"_s, runGroup);
+    m_prefix = NamedLineEdit(u"前缀："_s, runGroup);
+    m_issue = NamedButton(u"发卡"_s, runGroup, 80);
+    m_remove = NamedButton(u"删卡"_s, runGroup, 80);
+    QPushButton *quit = NamedButton(u"退出"_s, runGroup, 80);
     auto *runRow = new QHBoxLayout(runGroup);
     for (const auto &[caption, edit] :
          {std::pair{u"开始卡号："_s, m_first}, std::pair{u"结束卡号："_s, m_last},

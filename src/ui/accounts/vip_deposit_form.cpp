@@ -11,6 +11,7 @@
 #include "ui/cards/card_set_fw_form.h"
 #include "ui/receipts/receipt_printer.h"
 #include "ui/widgets/commit_open_editor.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/ui_interaction.h"
@@ -43,33 +44,6 @@ namespace {
 constexpr int ItemIdRole = Qt::UserRole;
 constexpr int ItemCodeRole = Qt::UserRole + 1;
 constexpr int PriceFenRole = Qt::UserRole; // on the price cell: the price as listed
-
-QLineEdit *lineEdit(const QString &label, QWidget *parent, bool readOnly = true)
-{
-    auto *e = new QLineEdit(parent);
-    e->setAccessibleName(label);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QDoubleSpinBox *amountBox(const QString &label, QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setAccessibleName(label);
-    box->setRange(0, 99999999.99);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    return box;
-}
-
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A label and its field at a pair position of a grid, with an optional unit after it.
 void putRow(QGridLayout *grid, int row, int pair, const QString &caption, QWidget *field,
@@ -165,10 +139,10 @@ TVIPDepositForm::TVIPDepositForm(UiContext &ctx, QWidget *parent) : TBaseForm(pa
 QWidget *TVIPDepositForm::buildSearch()
 {
     auto *panel = new QWidget(this);
-    m_cardNo = lineEdit(u"会员卡号："_s, panel, false);
+    m_cardNo = NamedLineEdit(u"会员卡号："_s, panel, false);
     m_cardNo->installEventFilter(this);
-    m_searchButton = button(u"查询"_s, panel);
-    m_readButton = button(u"IC读卡(F12)"_s, panel);
+    m_searchButton = NamedButton(u"查询"_s, panel);
+    m_readButton = NamedButton(u"IC读卡(F12)"_s, panel);
     // Only a chip card can be read; F12 still answers with a hint.
     m_readButton->setEnabled(m_ctx.cardReader && m_ctx.cardReader->hasChipReader());
     connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
@@ -189,12 +163,12 @@ QWidget *TVIPDepositForm::buildSearch()
 QWidget *TVIPDepositForm::buildMember()
 {
     auto *group = new QGroupBox(u"会员信息"_s, this);
-    m_name = lineEdit(u"会员姓名："_s, group);
-    m_tel = lineEdit(u"电话号码："_s, group);
-    m_sex = lineEdit(u"会员性别："_s, group);
-    m_idCard = lineEdit(u"身份证号："_s, group);
-    m_memberPoints = lineEdit(u"会员积分："_s, group);
-    m_registered = lineEdit(u"登记日期："_s, group);
+    m_name = NamedLineEdit(u"会员姓名："_s, group, true);
+    m_tel = NamedLineEdit(u"电话号码："_s, group, true);
+    m_sex = NamedLineEdit(u"会员性别："_s, group, true);
+    m_idCard = NamedLineEdit(u"身份证号："_s, group, true);
+    m_memberPoints = NamedLineEdit(u"会员积分："_s, group, true);
+    m_registered = NamedLineEdit(u"登记日期："_s, group, true);
     auto *grid = new QGridLayout(group);
     putRow(grid, 0, 0, u"会员姓名："_s, m_name, group);
     putRow(grid, 0, 1, u"电话号码："_s, m_tel, group);
@@ -210,10 +184,10 @@ QWidget *TVIPDepositForm::buildMember()
 QWidget *TVIPDepositForm::buildCard()
 {
     auto *group = new QGroupBox(u"会员卡信息"_s, this);
-    m_cardName = lineEdit(u"卡名称："_s, group);
-    m_kind = lineEdit(u"卡类型："_s, group);
-    m_validity = lineEdit(u"卡有效期："_s, group);
-    m_opened = lineEdit(u"开卡日期："_s, group);
+    m_cardName = NamedLineEdit(u"卡名称："_s, group, true);
+    m_kind = NamedLineEdit(u"卡类型："_s, group, true);
+    m_validity = NamedLineEdit(u"卡有效期："_s, group, true);
+    m_opened = NamedLineEdit(u"开卡日期："_s, group, true);
     auto *grid = new QGridLayout(group);
     putRow(grid, 0, 0, u"卡名称："_s, m_cardName, group);
     putRow(grid, 1, 0, u"卡类型："_s, m_kind, group);
@@ -230,15 +204,15 @@ QWidget *TVIPDepositForm::buildPages()
     m_pages->setAccessibleName(u"会员卡页"_s);
 
     auto *values = new QWidget(m_pages);
-    m_balance = lineEdit(u"卡余额："_s, values);
-    m_spent = lineEdit(u"总消费："_s, values);
-    m_lastVisit = lineEdit(u"上次消费："_s, values);
-    m_cardPoints = lineEdit(u"会员积分："_s, values);
+    m_balance = NamedLineEdit(u"卡余额："_s, values, true);
+    m_spent = NamedLineEdit(u"总消费："_s, values, true);
+    m_lastVisit = NamedLineEdit(u"上次消费："_s, values, true);
+    m_cardPoints = NamedLineEdit(u"会员积分："_s, values, true);
     m_cardPoints->setObjectName(u"cardPoints"_s);
-    m_productDiscount = lineEdit(u"产品消费折扣："_s, values);
-    m_serviceDiscount = lineEdit(u"服务消费折扣："_s, values);
-    m_servicePoints = lineEdit(u"服务积分比率："_s, values);
-    m_productPoints = lineEdit(u"产品积分比率："_s, values);
+    m_productDiscount = NamedLineEdit(u"产品消费折扣："_s, values, true);
+    m_serviceDiscount = NamedLineEdit(u"服务消费折扣："_s, values, true);
+    m_servicePoints = NamedLineEdit(u"服务积分比率："_s, values, true);
+    m_productPoints = NamedLineEdit(u"产品积分比率："_s, values, true);
     auto *grid = new QGridLayout(values);
     putRow(grid, 0, 0, u"卡余额："_s, m_balance, values);
     putRow(grid, 0, 1, u"总消费："_s, m_spent, values);
@@ -273,8 +247,8 @@ QWidget *TVIPDepositForm::buildPages()
     });
     m_usesTotal = new QLabel(counted);
     m_usesTotal->setObjectName(u"usesTotal"_s);
-    m_addItems = button(u"增加"_s, counted);
-    m_removeItem = button(u"删除"_s, counted);
+    m_addItems = NamedButton(u"增加"_s, counted);
+    m_removeItem = NamedButton(u"删除"_s, counted);
     connect(m_addItems, &QPushButton::clicked, this, &TVIPDepositForm::addItems);
     connect(m_removeItem, &QPushButton::clicked, this, &TVIPDepositForm::removeItem);
     auto *foot = new QHBoxLayout;
@@ -294,8 +268,8 @@ QWidget *TVIPDepositForm::buildSale()
 {
     auto *group = new QGroupBox(u"存款信息"_s, this);
     m_sellers = new SellerBoxes(m_ctx, group);
-    m_received = amountBox(u"实收金额："_s, group);
-    m_deposit = amountBox(u"存款金额："_s, group);
+    m_received = AmountBox(u"实收金额："_s, group);
+    m_deposit = AmountBox(u"存款金额："_s, group);
     auto *receivedLabel = new QLabel(u"实收金额："_s, group);
     receivedLabel->setBuddy(m_received);
     auto *depositLabel = new QLabel(u"存款金额："_s, group);

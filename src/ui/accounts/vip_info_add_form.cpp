@@ -11,6 +11,7 @@
 #include "devices/card_reader.h"
 #include "ui/accounts/seller_boxes.h"
 #include "ui/receipts/receipt_printer.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/member_picture.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/optional_date_edit.h"
@@ -66,25 +67,6 @@ public:
 private:
     QPointer<QWidget> m_parent;
 };
-
-QLineEdit *lineEdit(const QString &label, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setAccessibleName(label);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QDoubleSpinBox *amountBox(const QString &label, QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setAccessibleName(label);
-    box->setRange(0, 99999999.99);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    return box;
-}
 
 // label: field pairs in a grid, `columns` pairs to a row.
 void putRow(QGridLayout *grid, int row, int pair, const QString &caption, QWidget *field,
@@ -156,8 +138,8 @@ TVipInfoAddForm::TVipInfoAddForm(UiContext &ctx, Mode mode, qint64 memberId, QWi
 QWidget *TVipInfoAddForm::buildPersonal()
 {
     auto *group = new QGroupBox(u"顾客信息"_s, this);
-    m_code = lineEdit(u"顾客编码："_s, group);
-    m_name = lineEdit(u"顾客姓名："_s, group);
+    m_code = NamedLineEdit(u"顾客编码："_s, group);
+    m_name = NamedLineEdit(u"顾客姓名："_s, group);
     m_sex = new QComboBox(group);
     m_sex->setAccessibleName(u"顾客性别："_s);
     m_sex->addItem(QString(), QString());
@@ -171,14 +153,14 @@ QWidget *TVipInfoAddForm::buildPersonal()
     m_birth->setAccessibleName(u"出生日期："_s);
     // Most customers were born a generation back, not this month.
     m_birth->setEmptyPage(m_ctx.clock.today().addYears(-30));
-    m_qq = lineEdit(u"QQ/MSN  ："_s, group);
-    m_tel = lineEdit(u"联系电话："_s, group);
-    m_mail = lineEdit(u"电子邮箱："_s, group);
-    m_plate = lineEdit(u"车牌号码："_s, group);
-    m_idCard = lineEdit(u"身份证号："_s, group);
-    m_registeredEdit = lineEdit(u"登记日期："_s, group, true);
-    m_address = lineEdit(u"顾客地址："_s, group);
-    m_remark = lineEdit(u"备注信息："_s, group);
+    m_qq = NamedLineEdit(u"QQ/MSN  ："_s, group);
+    m_tel = NamedLineEdit(u"联系电话："_s, group);
+    m_mail = NamedLineEdit(u"电子邮箱："_s, group);
+    m_plate = NamedLineEdit(u"车牌号码："_s, group);
+    m_idCard = NamedLineEdit(u"身份证号："_s, group);
+    m_registeredEdit = NamedLineEdit(u"登记日期："_s, group, true);
+    m_address = NamedLineEdit(u"顾客地址："_s, group);
+    m_remark = NamedLineEdit(u"备注信息："_s, group);
 
     auto *grid = new QGridLayout(group);
     putRow(grid, 0, 0, u"顾客编码："_s, m_code, group);
@@ -236,14 +218,14 @@ QWidget *TVipInfoAddForm::buildPhoto()
 QWidget *TVipInfoAddForm::buildCard()
 {
     auto *group = new QGroupBox(u"会员卡信息"_s, this);
-    m_cardNo = lineEdit(u"会员卡号："_s, group);
-    m_cardPwd = lineEdit(u"设置密码："_s, group);
+    m_cardNo = NamedLineEdit(u"会员卡号："_s, group);
+    m_cardPwd = NamedLineEdit(u"设置密码："_s, group);
     m_cardPwd->setEchoMode(QLineEdit::Password);
     m_cardTypeBox = new QComboBox(group);
     m_cardTypeBox->setAccessibleName(u"会员卡名称："_s);
-    m_kind = lineEdit(u"会员卡类型："_s, group, true);
-    m_validity = lineEdit(u"卡有效期："_s, group, true);
-    m_faceValue = lineEdit(u"卡面值："_s, group, true);
+    m_kind = NamedLineEdit(u"会员卡类型："_s, group, true);
+    m_validity = NamedLineEdit(u"卡有效期："_s, group, true);
+    m_faceValue = NamedLineEdit(u"卡面值："_s, group, true);
 
     auto *grid = new QGridLayout(group);
     putRow(grid, 0, 0, u"会员卡号："_s, m_cardNo, group);
@@ -265,12 +247,12 @@ QWidget *TVipInfoAddForm::buildPages()
     m_pages->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     auto *values = new QWidget(m_pages);
-    m_serviceDiscount = lineEdit(u"服务消费折扣："_s, values, true);
-    m_productDiscount = lineEdit(u"产品消费折扣："_s, values, true);
-    m_openingPoints = lineEdit(u"开卡送积分："_s, values, true);
-    m_servicePoints = lineEdit(u"服务积分比率："_s, values, true);
-    m_productPoints = lineEdit(u"产品积分比率："_s, values, true);
-    m_depositPoints = lineEdit(u"每充值存款"_s, values, true);
+    m_serviceDiscount = NamedLineEdit(u"服务消费折扣："_s, values, true);
+    m_productDiscount = NamedLineEdit(u"产品消费折扣："_s, values, true);
+    m_openingPoints = NamedLineEdit(u"开卡送积分："_s, values, true);
+    m_servicePoints = NamedLineEdit(u"服务积分比率："_s, values, true);
+    m_productPoints = NamedLineEdit(u"产品积分比率："_s, values, true);
+    m_depositPoints = NamedLineEdit(u"每充值存款"_s, values, true);
     auto *grid = new QGridLayout(values);
     putRow(grid, 0, 0, u"服务消费折扣："_s, m_serviceDiscount, values);
     putRow(grid, 1, 0, u"产品消费折扣："_s, m_productDiscount, values);
@@ -314,8 +296,8 @@ QWidget *TVipInfoAddForm::buildSale()
 {
     auto *group = new QGroupBox(u"销售信息"_s, this);
     m_sellers = new SellerBoxes(m_ctx, group);
-    m_received = amountBox(u"实收金额："_s, group);
-    m_deposit = amountBox(u"存款金额："_s, group);
+    m_received = AmountBox(u"实收金额："_s, group);
+    m_deposit = AmountBox(u"存款金额："_s, group);
     m_receivedLabel = new QLabel(u"实收金额："_s, group);
     m_receivedLabel->setBuddy(m_received);
     m_depositLabel = new QLabel(u"存款金额："_s, group);

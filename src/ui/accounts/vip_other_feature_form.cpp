@@ -5,6 +5,7 @@
 #include "devices/card_reader.h"
 #include "ui/accounts/member_card_read.h"
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
 #include "ui/widgets/ui_interaction.h"
@@ -28,17 +29,9 @@ namespace velora {
 
 namespace {
 
-QLineEdit *lineEdit(const QString &label, QWidget *parent, bool readOnly = true)
-{
-    auto *e = new QLineEdit(parent);
-    e->setAccessibleName(label);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 QLineEdit *passwordEdit(const QString &label, QWidget *parent)
 {
-    QLineEdit *e = lineEdit(label, parent, false);
+    QLineEdit *e = NamedLineEdit(label, parent, false);
     e->setEchoMode(QLineEdit::Password);
     return e;
 }
@@ -84,7 +77,7 @@ TVIPOtherFeatureForm::TVIPOtherFeatureForm(UiContext &ctx, CardUse use, const QS
     // The search row.
     auto *searchRow = new QHBoxLayout;
     auto *cardLabel = new QLabel(u"会员卡号："_s, this);
-    m_cardNo = lineEdit(u"会员卡号："_s, this, false);
+    m_cardNo = NamedLineEdit(u"会员卡号："_s, this, false);
     m_cardNo->setObjectName(u"cardNo"_s);
     cardLabel->setBuddy(m_cardNo);
     m_cardNo->installEventFilter(this);
@@ -141,14 +134,14 @@ TVIPOtherFeatureForm::TVIPOtherFeatureForm(UiContext &ctx, CardUse use, const QS
 QWidget *TVIPOtherFeatureForm::buildMember()
 {
     auto *group = new QGroupBox(u"会员信息"_s, this);
-    m_name = lineEdit(u"会员姓名："_s, group);
-    m_tel = lineEdit(u"电话号码："_s, group);
-    m_sex = lineEdit(u"会员性别："_s, group);
-    m_idCard = lineEdit(u"身份证号："_s, group);
-    m_points = lineEdit(u"会员积分："_s, group);
-    m_registered = lineEdit(u"登记日期："_s, group);
-    m_cardName = lineEdit(u"卡名称："_s, group);
-    m_balance = lineEdit(u"卡余额："_s, group);
+    m_name = NamedLineEdit(u"会员姓名："_s, group, true);
+    m_tel = NamedLineEdit(u"电话号码："_s, group, true);
+    m_sex = NamedLineEdit(u"会员性别："_s, group, true);
+    m_idCard = NamedLineEdit(u"身份证号："_s, group, true);
+    m_points = NamedLineEdit(u"会员积分："_s, group, true);
+    m_registered = NamedLineEdit(u"登记日期："_s, group, true);
+    m_cardName = NamedLineEdit(u"卡名称："_s, group, true);
+    m_balance = NamedLineEdit(u"卡余额："_s, group, true);
     for (QLineEdit *e : {m_points, m_balance})
         e->setAlignment(Qt::AlignRight);
 
@@ -162,8 +155,8 @@ QWidget *TVIPOtherFeatureForm::buildMember()
     putPair(grid, 3, 0, u"卡名称："_s, m_cardName);
     putPair(grid, 3, 1, u"卡余额："_s, m_balance);
     if (showsStatus(m_use)) {
-        m_status = lineEdit(u"卡状态："_s, group);
-        m_uses = lineEdit(u"卡余次："_s, group);
+        m_status = NamedLineEdit(u"卡状态："_s, group, true);
+        m_uses = NamedLineEdit(u"卡余次："_s, group, true);
         m_uses->setAlignment(Qt::AlignRight);
         putPair(grid, 4, 0, u"卡状态："_s, m_status);
         putPair(grid, 4, 1, u"卡余次："_s, m_uses, u"次"_s);
@@ -197,7 +190,7 @@ QWidget *TVIPOtherFeatureForm::buildUse()
         break;
     case CardUse::Replacement: {
         makeGroup(u"补卡"_s);
-        m_newCardNo = lineEdit(u"新会员卡号："_s, group, false);
+        m_newCardNo = NamedLineEdit(u"新会员卡号："_s, group, false);
         putPair(grid, 0, 0, u"新会员卡号："_s, m_newCardNo);
         auto *note = new QLabel(u"注：会员卡损坏或挂失后可以办理补卡手续。"_s, group);
         note->setStyleSheet(u"color: #a03020;"_s);
@@ -206,7 +199,7 @@ QWidget *TVIPOtherFeatureForm::buildUse()
     }
     case CardUse::Renewal:
         makeGroup(u"续期"_s);
-        m_expiry = lineEdit(u"有效期到:"_s, group);
+        m_expiry = NamedLineEdit(u"有效期到:"_s, group, true);
         m_start = new QDateEdit(m_ctx.clock.today(), group);
         m_start->setAccessibleName(u"起始日期："_s);
         m_start->setCalendarPopup(true);
@@ -222,8 +215,8 @@ QWidget *TVIPOtherFeatureForm::buildUse()
         break;
     case CardUse::TypeChange:
         makeGroup(u"更改类型"_s);
-        m_kind = lineEdit(u"卡类型："_s, group);
-        m_validity = lineEdit(u"有效期:"_s, group);
+        m_kind = NamedLineEdit(u"卡类型："_s, group, true);
+        m_validity = NamedLineEdit(u"有效期:"_s, group, true);
         m_validity->setAlignment(Qt::AlignRight);
         m_newType = new QComboBox(group);
         m_newType->setAccessibleName(u"变更为卡："_s);

@@ -21,6 +21,7 @@
 #include "ui/widgets/admin_pwd_check_form.h"
 #include "ui/widgets/commit_open_editor.h"
 #include "ui/widgets/find_vip_info_form.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/member_picture.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/table_model.h"
@@ -66,32 +67,17 @@ const QString kGiftKey = u"N8_2"_s;
 const QString kIssueKey = u"N2_3"_s;
 const QString kDepositKey = u"N2_4"_s;
 
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit *lineEdit(const QString &label, QWidget *parent, bool readOnly)
 {
-    auto *e = new QLineEdit(parent);
+    QLineEdit *e = NamedLineEdit(label, parent, readOnly);
     e->setObjectName(label);
-    e->setAccessibleName(label);
-    e->setReadOnly(readOnly);
     return e;
 }
 
 QDoubleSpinBox *amountBox(const QString &label, QWidget *parent)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    QDoubleSpinBox *box = AmountBox(label, parent);
     box->setObjectName(label);
-    box->setAccessibleName(label);
-    box->setRange(0, 99999999.99);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
     box->setMinimumWidth(90);
     return box;
 }
@@ -350,12 +336,12 @@ QWidget *TFrontOfficeCashierForm::buildCustomer()
     m_cardNo = lineEdit(u"会员刷卡："_s, group, false);
     m_cardNo->setMinimumWidth(170);
     m_cardNo->installEventFilter(this);
-    m_findButton = button(u"…"_s, group);
+    m_findButton = NamedButton(u"…"_s, group);
     m_findButton->setAccessibleName(u"查找会员"_s);
     m_findButton->setFixedWidth(28);
-    m_memberButton = button(u"会员消费"_s, group);
-    m_readButton = button(u"IC读卡(F12)"_s, group);
-    m_walkInButton = button(u"散客消费"_s, group);
+    m_memberButton = NamedButton(u"会员消费"_s, group);
+    m_readButton = NamedButton(u"IC读卡(F12)"_s, group);
+    m_walkInButton = NamedButton(u"散客消费"_s, group);
     m_newCustomer = new QRadioButton(u"新客"_s, group);
     m_oldCustomer = new QRadioButton(u"老客"_s, group);
     m_customerType = lineEdit(u"顾客类型"_s, group, true);
@@ -432,8 +418,8 @@ QWidget *TFrontOfficeCashierForm::buildMemberPanel()
     m_photo->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_photo, 0, perRow * 2, 5, 1, Qt::AlignTop);
 
-    m_enquiryButton = button(u"消费查询"_s, group);
-    m_countedButton = button(u"计次项目余次查询"_s, group);
+    m_enquiryButton = NamedButton(u"消费查询"_s, group);
+    m_countedButton = NamedButton(u"计次项目余次查询"_s, group);
     connect(m_enquiryButton, &QPushButton::clicked, this, [this] {
         if (!m_member)
             return;
@@ -466,8 +452,8 @@ QWidget *TFrontOfficeCashierForm::buildLinePage(LineKind kind)
 {
     const bool services = kind == LineKind::Service;
     auto *page = new QWidget(this);
-    auto *add = button(u"增加"_s, page);
-    auto *remove = button(u"删除"_s, page);
+    auto *add = NamedButton(u"增加"_s, page);
+    auto *remove = NamedButton(u"删除"_s, page);
     QLineEdit *barcode = lineEdit(u"条码："_s, page, false);
     barcode->setObjectName(services ? u"serviceBarcode"_s : u"productBarcode"_s);
     barcode->installEventFilter(this);
@@ -548,8 +534,8 @@ QWidget *TFrontOfficeCashierForm::buildTotals()
     m_femaleGuests = countBox(u"女客人数"_s, panel);
     m_memo = lineEdit(u"消费备注"_s, panel, false);
     m_handNumber = lineEdit(u"手工单号"_s, panel, false);
-    m_settleButton = button(u"结算(F5)"_s, panel);
-    m_saveButton = button(u"保存"_s, panel);
+    m_settleButton = NamedButton(u"结算(F5)"_s, panel);
+    m_saveButton = NamedButton(u"保存"_s, panel);
     m_due->installEventFilter(this);
     connect(m_settleButton, &QPushButton::clicked, this, &TFrontOfficeCashierForm::settleSlip);
     connect(m_saveButton, &QPushButton::clicked, this, &TFrontOfficeCashierForm::holdSlip);
@@ -629,8 +615,8 @@ QWidget *TFrontOfficeCashierForm::buildSearch()
         edit->setDisplayFormat(u"yyyy-MM-dd"_s);
         edit->setAccessibleName(label);
     }
-    QPushButton *query = button(u"查询"_s, group);
-    QPushButton *today_ = button(u"今日单据"_s, group);
+    QPushButton *query = NamedButton(u"查询"_s, group);
+    QPushButton *today_ = NamedButton(u"今日单据"_s, group);
     connect(query, &QPushButton::clicked, this, &TFrontOfficeCashierForm::search);
     connect(today_, &QPushButton::clicked, this, &TFrontOfficeCashierForm::todaySlips);
 

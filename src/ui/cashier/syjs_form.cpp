@@ -3,6 +3,7 @@
 #include "core/accounts/member_service.h"
 #include "core/settings/shop_settings.h"
 #include "ui/widgets/admin_pwd_check_form.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/kh_pwd_check_form.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
@@ -24,14 +25,8 @@ namespace {
 
 QDoubleSpinBox *amountBox(const QString &label, QWidget *parent, bool readOnly = false)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    QDoubleSpinBox *box = AmountBox(label, parent, readOnly);
     box->setObjectName(label);
-    box->setAccessibleName(label);
-    box->setRange(0, 99999999.99);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    box->setReadOnly(readOnly);
     box->setMinimumWidth(140);
     return box;
 }

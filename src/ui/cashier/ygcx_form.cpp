@@ -1,5 +1,7 @@
 #include "ui/cashier/ygcx_form.h"
 
+#include "ui/widgets/form_fields.h"
+
 #include "core/staff/department_service.h"
 #include "core/staff/employee_service.h"
 #include "ui/widgets/message_box.h"
@@ -34,7 +36,7 @@ TYGCXForm::TYGCXForm(UiContext &ctx, QWidget *parent) : TTreePickerForm(parent)
 
     m_search = makeRowEdit(u"员工编码："_s, u"员工编码："_s);
     m_search->installEventFilter(this);
-    QPushButton *query = button(u"查询"_s, this);
+    QPushButton *query = NamedButton(u"查询"_s, this, 80);
     connect(query, &QPushButton::clicked, this, &TYGCXForm::search);
     rowAbove()->addWidget(query);
 

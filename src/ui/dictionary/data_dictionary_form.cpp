@@ -1,6 +1,7 @@
 #include "ui/dictionary/data_dictionary_form.h"
 
 #include "ui/staff/dept_info_set_form.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/in_place_grid_edits.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_context.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int IdRole = Qt::UserRole;
 constexpr int CategoryRole = Qt::UserRole;
-
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
-}
 
 } // namespace
 
@@ -64,10 +56,10 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_edits = new InPlaceGridEdits(m_grid);
 
-    m_addButton = button(u"增加"_s, this);
-    m_deleteButton = button(u"删除"_s, this);
-    m_saveButton = button(u"保存"_s, this);
-    m_exitButton = button(u"退出"_s, this);
+    m_addButton = NamedButton(u"增加"_s, this, 80);
+    m_deleteButton = NamedButton(u"删除"_s, this, 80);
+    m_saveButton = NamedButton(u"保存"_s, this, 80);
+    m_exitButton = NamedButton(u"退出"_s, this, 80);
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_tree);
@@ -80,7 +72,7 @@ TDataDictionaryForm::TDataDictionaryForm(UiContext &ctx, QWidget *parent)
     contentLayout()->addLayout(buttons);
 
     // Departments carry a function besides their name; their own list edits both.
-    QPushButton *departments = button(u"部门设置"_s, this);
+    QPushButton *departments = NamedButton(u"部门设置"_s, this, 80);
     buttons->insertWidget(0, departments);
     connect(departments, &QPushButton::clicked, this, [this, &ctx] {
         m_edits->commitOpenEditor();

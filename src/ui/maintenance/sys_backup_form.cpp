@@ -5,6 +5,7 @@
 #include "core/maintenance/backup.h"
 #include "core/settings/shop_settings.h"
 #include "core/shell/shop_folder.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/progress_window.h"
 #include "ui/widgets/ui_context.h"
@@ -26,9 +27,7 @@ namespace {
 
 QPushButton *button(const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
+    QPushButton *b = NamedButton(caption, parent);
     b->setMinimumSize(96, 30);
     return b;
 }

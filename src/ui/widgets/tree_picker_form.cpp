@@ -1,5 +1,7 @@
 #include "ui/widgets/tree_picker_form.h"
 
+#include "ui/widgets/form_fields.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,15 +36,6 @@ QTableWidgetItem *TTreePickerForm::codeCell(const QString &code)
     QTableWidgetItem *item = readOnlyCell(code);
     item->setData(CodeRole, code);
     return item;
-}
-
-QPushButton *TTreePickerForm::button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
 }
 
 void TTreePickerForm::makeTree(const QString &objectName, const QString &accessibleName, int width,
@@ -120,8 +113,8 @@ void TTreePickerForm::layOutFrame(const QString &confirmCaption,
     body->addLayout(right, 1);
     contentLayout()->addLayout(body, 1);
 
-    QPushButton *confirm = button(confirmCaption, this);
-    QPushButton *quit = button(u"退出"_s, this);
+    QPushButton *confirm = NamedButton(confirmCaption, this, 80);
+    QPushButton *quit = NamedButton(u"退出"_s, this, 80);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(confirm);

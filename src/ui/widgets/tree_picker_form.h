@@ -39,9 +39,6 @@ public:
     static QTableWidgetItem *readOnlyCell(const QString &text);
     // A read-only cell showing `code` and carrying it as its row's code.
     static QTableWidgetItem *codeCell(const QString &code);
-    // A button named by its caption for the accessibility tools, never
-    // pressed by Enter in a field.
-    static QPushButton *button(const QString &caption, QWidget *parent);
 
 protected:
     explicit TTreePickerForm(QWidget *parent = nullptr);
