@@ -1,19 +1,12 @@
 // The card images byte for byte, and how their texts come back.
 #include "devices/card_layout.h"
+#include "support/card_image_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
 
 TEST(CardLayout, MifareBlocksHoldTheTextAtTheRightEndOfSixteenCharacters)
 {

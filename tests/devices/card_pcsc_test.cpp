@@ -6,6 +6,7 @@
 #include "devices/pcsc_mifare_reader.h"
 #include "devices/pcsc_session.h"
 #include "devices/pcsc_sle4442_reader.h"
+#include "support/card_image_printer.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 
@@ -33,14 +34,6 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
 
 TEST(PcscCommands, ReaderChoiceAndAnswers)
 {

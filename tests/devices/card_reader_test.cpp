@@ -4,6 +4,7 @@
 #include "devices/card_reader.h"
 #include "devices/mifare_reader_api.h"
 #include "devices/sle4442_reader_api.h"
+#include "support/card_image_printer.h"
 #include "support/qt_printers.h"
 
 #include <QMap>
@@ -13,14 +14,6 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '|' << m.extra.toStdString() << '}';
-}
-} // namespace velora
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "devices/simulated_card_file.h"
 #include "devices/simulated_mifare_reader.h"
 #include "devices/simulated_sle4442_reader.h"
+#include "support/card_image_printer.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 
@@ -15,14 +16,6 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
 
 namespace {
 

@@ -10,11 +10,13 @@
 #include "devices/simulated_mifare_reader.h"
 #include "devices/simulated_sle4442_reader.h"
 #include "support/card_holders.h"
+#include "support/card_image_printer.h"
 #include "support/failing_writes.h"
 #include "support/money_printers.h"
 #include "support/qt_printers.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_shop.h"
+#include "support/unwritable_mifare.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +25,6 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
 
 namespace {
 
@@ -42,13 +36,7 @@ Money yuan(const char16_t *text)
     return *Money::parse(QStringView(text));
 }
 
-// A reader whose writes never reach the card.
-class UnwritableMifare : public SimulatedMifareReader
-{
-public:
-    using SimulatedMifareReader::SimulatedMifareReader;
-    int rf_write(int, int, const QByteArray &) override { return 1; }
-};
+using test::UnwritableMifare;
 
 struct OpsShop
 {

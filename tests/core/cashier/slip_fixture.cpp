@@ -9,16 +9,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace velora {
-
-void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-
-} // namespace velora
-
 namespace velora::test {
 
 Money Yuan(const char16_t *text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ostream>
+#include "support/card_image_printer.h"
 
 #include "core/base/interaction.h"
 #include "core/cards/chip_card_reader.h"
@@ -15,11 +15,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace velora {
-// A card image as test failures print it: {card|balance|points}.
-void PrintTo(const TMemberInfo &m, std::ostream *os);
-} // namespace velora
 
 namespace velora::test {
 

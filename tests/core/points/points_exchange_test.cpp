@@ -5,6 +5,7 @@
 #include "core/points/points_reports.h"
 #include "core/settings/shop_settings.h"
 #include "points_test_shop.h"
+#include "support/card_image_printer.h"
 #include "support/failing_writes.h"
 #include "support/money_printers.h"
 #include "support/qt_printers.h"
@@ -17,14 +18,6 @@
 
 using namespace velora;
 using namespace Qt::Literals::StringLiterals;
-
-namespace velora {
-static void PrintTo(const TMemberInfo &m, std::ostream *os)
-{
-    *os << '{' << m.cardNo.toStdString() << '|' << m.balance.toString().toStdString() << '|'
-        << m.points << '}';
-}
-} // namespace velora
 
 namespace {
 

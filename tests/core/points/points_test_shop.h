@@ -11,6 +11,7 @@
 #include "devices/simulated_sle4442_reader.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_shop.h"
+#include "support/unwritable_mifare.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ namespace velora::test {
 
 inline const QString kCardKey = QStringLiteral("FFFFFFFFFFFF");
 inline const QString kCashier = QStringLiteral("前台小王");
-
-// A reader whose writes never reach the card.
-class UnwritableMifare : public SimulatedMifareReader
-{
-public:
-    using SimulatedMifareReader::SimulatedMifareReader;
-    int rf_write(int, int, const QByteArray &) override { return 1; }
-};
 
 struct PointsShop
 {

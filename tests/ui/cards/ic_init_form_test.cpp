@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_shop.h"
+#include "support/unwritable_mifare.h"
 #include "support/window_test_helpers.h"
 #include "ui/cards/ic_init_form.h"
 #include "ui/widgets/ui_context.h"
@@ -42,13 +43,7 @@ QStringList fields(QWidget &w)
             w.findChild<QLineEdit *>(u"pointsEdit"_s)->text()};
 }
 
-// A reader whose writes never reach the card.
-class UnwritableMifare : public SimulatedMifareReader
-{
-public:
-    using SimulatedMifareReader::SimulatedMifareReader;
-    int rf_write(int, int, const QByteArray &) override { return 1; }
-};
+using test::UnwritableMifare;
 
 // Counts every call into either reader contract.
 class CountingReaders : public MifareReaderApi, public Sle4442ReaderApi
