@@ -32,10 +32,7 @@ using Mode = MemberService::EditorMode;
 const QString kKey = u"FFFFFFFFFFFF"_s;
 const QString kOperator = u"前台小王"_s;
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
+using test::Yuan;
 
 using test::UnwritableMifare;
 
@@ -190,45 +187,45 @@ TEST(SellerCommissions, SharesAndAmountsRoundOnceAtTheEnd)
          u"20",
          u"0",
          {u"Y1"_s, none, none, none},
-         {yuan(u"20"), z, z, z}},
+         {Yuan(u"20"), z, z, z}},
         {"fixed 20 split",
          u"1"_s,
          u"20",
          u"0",
          {u"Y1"_s, none, u"Y2"_s, none},
-         {yuan(u"10"), z, yuan(u"10"), z}},
+         {Yuan(u"10"), z, Yuan(u"10"), z}},
         // A third of 100 is 33.333…: each rounds to 33.33 and 0.01 is nobody's.
         {"fixed 100 by three",
          u"1"_s,
          u"100",
          u"0",
          {u"Y1"_s, u"Y2"_s, u"Y3"_s, none},
-         {yuan(u"33.33"), yuan(u"33.33"), yuan(u"33.33"), z}},
+         {Yuan(u"33.33"), Yuan(u"33.33"), Yuan(u"33.33"), z}},
         // Rounded at the end, not after the share: 2/3 of 0.01 per seller.
         {"fixed 0.02 by three",
          u"1"_s,
          u"0.02",
          u"0",
          {u"Y1"_s, u"Y2"_s, u"Y3"_s, none},
-         {yuan(u"0.01"), yuan(u"0.01"), yuan(u"0.01"), z}},
+         {Yuan(u"0.01"), Yuan(u"0.01"), Yuan(u"0.01"), z}},
         {"10 % of 500 split",
          u"2"_s,
          u"10",
          u"500",
          {u"Y1"_s, u"Y2"_s, none, none},
-         {yuan(u"25"), yuan(u"25"), z, z}},
+         {Yuan(u"25"), Yuan(u"25"), z, z}},
         {"5 % of 400 split",
          u"2"_s,
          u"5",
          u"400",
          {u"Y1"_s, u"Y2"_s, none, none},
-         {yuan(u"10"), yuan(u"10"), z, z}},
+         {Yuan(u"10"), Yuan(u"10"), z, z}},
         {"2.5 % of 99.99 by four",
          u"2"_s,
          u"2.5",
          u"99.99",
          {u"Y1"_s, u"Y2"_s, u"Y3"_s, u"Y4"_s},
-         {yuan(u"0.62"), yuan(u"0.62"), yuan(u"0.62"), yuan(u"0.62")}},
+         {Yuan(u"0.62"), Yuan(u"0.62"), Yuan(u"0.62"), Yuan(u"0.62")}},
         {"other method", u"3"_s, u"10", u"500", {u"Y1"_s, none, none, none}, {z, z, z, z}},
         {"no method", QString(), u"10", u"500", {u"Y1"_s, none, none, none}, {z, z, z, z}},
         {"no seller", u"1"_s, u"20", u"0", {}, {z, z, z, z}},
@@ -236,7 +233,7 @@ TEST(SellerCommissions, SharesAndAmountsRoundOnceAtTheEnd)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const SellerCommissions::Amounts got = SellerCommissions::commissions(
-            c.method, *Rate::parse(QStringView(c.value)), yuan(c.received), c.sellers);
+            c.method, *Rate::parse(QStringView(c.value)), Yuan(c.received), c.sellers);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(got.at(i), c.expected.at(i)) << "slot " << i + 1;
     }
@@ -260,33 +257,33 @@ TEST(CardIssuance, EachKindOfCardOpensWithItsOwnValues)
         // deposit earns none, only the type's opening points.
         {"stored value",
          {u"金卡"_s, CardTypeService::StoredValue, 1000, 50, 0.8, {}, 0, 12, {}, 10},
-         yuan(u"1000"),
-         yuan(u"1000"),
-         yuan(u"1000"),
+         Yuan(u"1000"),
+         Yuan(u"1000"),
+         Yuan(u"1000"),
          50,
          0},
         {"discount",
          {u"折扣卡"_s, u"1003"_s, 500, 0, 0.7},
-         yuan(u"300"),
-         yuan(u"500"),
-         yuan(u"300"),
+         Yuan(u"300"),
+         Yuan(u"500"),
+         Yuan(u"300"),
          0,
          0},
-        {"points", {u"积分卡"_s, u"1004"_s, 0, 200}, yuan(u"0"), yuan(u"0"), yuan(u"0"), 200, 0},
+        {"points", {u"积分卡"_s, u"1004"_s, 0, 200}, Yuan(u"0"), Yuan(u"0"), Yuan(u"0"), 200, 0},
         // The hidden deposit box still holds 500: a counted card opens with no money.
         {"counted",
          {u"十次卡"_s, CardTypeService::Counted, 600, 0, 1, {}, 0, 6, items},
-         yuan(u"500"),
-         yuan(u"600"),
-         yuan(u"0"),
+         Yuan(u"500"),
+         Yuan(u"600"),
+         Yuan(u"0"),
          0,
          15},
         // A stored-value card may carry counted items as well.
         {"stored value with items",
          {u"套餐卡"_s, CardTypeService::StoredValue, 800, 10, 0.9, {}, 0, 0, items},
-         yuan(u"800"),
-         yuan(u"800"),
-         yuan(u"800"),
+         Yuan(u"800"),
+         Yuan(u"800"),
+         Yuan(u"800"),
          10,
          15},
     };
@@ -378,29 +375,29 @@ TEST(CardIssuance, SellersAreLoggedByCodeWithTheirCommissions)
         {"two sellers share 10 % of 500",
          u"2"_s,
          10,
-         yuan(u"500"),
+         Yuan(u"500"),
          {u"Y1"_s, u"Y2"_s, none, none},
          {u"Y1"_s, u"Y2"_s, none, none},
-         {yuan(u"25"), yuan(u"25"), z, z}},
+         {Yuan(u"25"), Yuan(u"25"), z, z}},
         {"one seller, fixed 20",
          u"1"_s,
          20,
-         yuan(u"500"),
+         Yuan(u"500"),
          {none, u"Y2"_s, none, none},
          {none, u"Y2"_s, none, none},
-         {z, yuan(u"20"), z, z}},
+         {z, Yuan(u"20"), z, z}},
         // Found by the staff card number, kept by the code the reports join on.
         {"three sellers by card number",
          u"1"_s,
          100,
-         yuan(u"500"),
+         Yuan(u"500"),
          {u"K003"_s, u" Y1 "_s, u"K002"_s, none},
          {u"Y3"_s, u"Y1"_s, u"Y2"_s, none},
-         {yuan(u"33.33"), yuan(u"33.33"), yuan(u"33.33"), z}},
+         {Yuan(u"33.33"), Yuan(u"33.33"), Yuan(u"33.33"), z}},
         {"no rule",
          QString(),
          10,
-         yuan(u"500"),
+         Yuan(u"500"),
          {u"Y1"_s, none, none, none},
          {u"Y1"_s, none, none, none},
          {z, z, z, z}},
@@ -413,7 +410,7 @@ TEST(CardIssuance, SellersAreLoggedByCodeWithTheirCommissions)
         row.value = c.value;
         const QString type = s.addType(row);
         const Result<MemberEditorOutcome> out =
-            s.confirm(Mode::New, s.input(type, u"B2001"_s, yuan(u"500"), c.received, c.sellers));
+            s.confirm(Mode::New, s.input(type, u"B2001"_s, Yuan(u"500"), c.received, c.sellers));
         ASSERT_TRUE(out.ok()) << out.message.toStdString();
         const Table log = s.log();
         ASSERT_EQ(log.rowCount(), 1);
@@ -472,14 +469,14 @@ TEST(CardIssuance, RefusalsComeInOrderAndStoreNothing)
          u"会员卡号太长，IC卡最多可写16位"_s, u"CARDNO"_s},
         {"card type no longer offered", [&](MemberEditorInput &in) { in.member.HYCARD = disabled; },
          false, u"请选择会员卡类型"_s, u"HYCARD"_s},
-        {"negative deposit", [](MemberEditorInput &in) { in.deposit = yuan(u"-1"); }, false,
+        {"negative deposit", [](MemberEditorInput &in) { in.deposit = Yuan(u"-1"); }, false,
          u"存款金额不能小于0"_s, u"deposit"_s},
     };
     s.putCard(std::nullopt);
     const SimulatedCardFile before = s.card();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MemberEditorInput in = s.input(type, u"A1001"_s, yuan(u"1000"), yuan(u"1000"));
+        MemberEditorInput in = s.input(type, u"A1001"_s, Yuan(u"1000"), Yuan(u"1000"));
         c.change(in);
         const Result<MemberEditorOutcome> out =
             s.confirm(Mode::New, in, c.chip ? &s.reader : nullptr);
@@ -492,9 +489,9 @@ TEST(CardIssuance, RefusalsComeInOrderAndStoreNothing)
         EXPECT_EQ(s.card().block(4), before.block(4)) << "the card was written";
     }
     // Without a reader the long number is a plain card number.
-    MemberEditorInput in = s.input(type, u"12345678901234567"_s, yuan(u"1000"), yuan(u"1000"));
+    MemberEditorInput in = s.input(type, u"12345678901234567"_s, Yuan(u"1000"), Yuan(u"1000"));
     EXPECT_TRUE(s.confirm(Mode::New, in).ok());
-    in = s.input(type, u"1234567890123456"_s, yuan(u"1000"), yuan(u"1000"));
+    in = s.input(type, u"1234567890123456"_s, Yuan(u"1000"), Yuan(u"1000"));
     EXPECT_TRUE(s.confirm(Mode::New, in, &s.reader).ok());
     EXPECT_EQ(s.card().memberInfo()->cardNo, u"1234567890123456"_s);
 }
@@ -504,7 +501,7 @@ TEST(CardIssuance, WithoutACardOnlyTheCustomerIsStored)
     IssueShop s;
     const QString type = s.addType({u"金卡"_s, CardTypeService::StoredValue, 1000, 50});
     MemberEditorInput in =
-        s.input(type, u"A1001"_s, yuan(u"1000"), yuan(u"1000"), {u"Y1"_s, {}, {}, {}});
+        s.input(type, u"A1001"_s, Yuan(u"1000"), Yuan(u"1000"), {u"Y1"_s, {}, {}, {}});
     in.issueCard = false;
     s.putCard(std::nullopt);
     const SimulatedCardFile before = s.card();
@@ -561,14 +558,14 @@ TEST(CardIssuance, IssueToAnExistingCustomerFollowsItsStatus)
                                         0,
                                         {{u"F1"_s, 10, 30}}});
         // Money a customer already holds stays with the new card.
-        const qint64 id = s.addCustomer(u"77"_s, c.status, yuan(u"12.5"));
+        const qint64 id = s.addCustomer(u"77"_s, c.status, Yuan(u"12.5"));
         s.db.exec(u"INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES ('77', 'F1', 2, 30, 0)"_s);
         s.db.change(u"UPDATE BASE_KH SET KYC = 2 WHERE ID = ?"_s, {id});
         if (c.status == u"1")
             s.db.change(u"UPDATE BASE_KH SET CARDNO = 'OLD7' WHERE ID = ?"_s, {id});
         s.putCard(std::nullopt);
 
-        MemberEditorInput in = s.input(type, u"D4001"_s, yuan(u"800"), yuan(u"800"));
+        MemberEditorInput in = s.input(type, u"D4001"_s, Yuan(u"800"), Yuan(u"800"));
         in.member.id = id;
         in.member.BM = u"77"_s;
         in.member.NAME = u"周敏"_s;
@@ -587,17 +584,17 @@ TEST(CardIssuance, IssueToAnExistingCustomerFollowsItsStatus)
         const Record m = s.member(u"D4001"_s);
         EXPECT_EQ(m.value(u"ID"_s).toLongLong(), id);
         EXPECT_EQ(m.value(u"KST"_s).toString(), u"1"_s);
-        EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), yuan(u"812.5"));
+        EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Yuan(u"812.5"));
         EXPECT_EQ(m.value(u"KJF"_s).toLongLong(), 10);
         EXPECT_EQ(m.value(u"KYC"_s).toLongLong(), 12);
         EXPECT_EQ(s.db.scalar(u"SELECT SUM(YC) FROM BASE_KH_JC WHERE BM = '77'"_s).toInt(), 12);
         const Table log = s.log();
         ASSERT_EQ(log.rowCount(), 1);
         EXPECT_EQ(log.value(0, u"KST").toInt(), 1);
-        EXPECT_EQ(Money::fromDb(log.value(0, u"KCK")), yuan(u"800"));
-        EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), yuan(u"812.5"));
+        EXPECT_EQ(Money::fromDb(log.value(0, u"KCK")), Yuan(u"800"));
+        EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), Yuan(u"812.5"));
         // The card is written here too, with the balance as stored.
-        EXPECT_EQ(s.card().memberInfo(), (TMemberInfo{u"D4001"_s, yuan(u"812.5"), 10, {}}));
+        EXPECT_EQ(s.card().memberInfo(), (TMemberInfo{u"D4001"_s, Yuan(u"812.5"), 10, {}}));
     }
 }
 
@@ -606,7 +603,7 @@ TEST(CardIssuance, IssueToAnExistingCustomerFollowsItsStatus)
 // before a failed commit gets back what it held.
 TEST(CardIssuance, ChipCardIsWrittenLastAndAFailureLeavesNothing)
 {
-    const std::optional<TMemberInfo> earlier = TMemberInfo{u"OLD1"_s, yuan(u"12.5"), 3, {}};
+    const std::optional<TMemberInfo> earlier = TMemberInfo{u"OLD1"_s, Yuan(u"12.5"), 3, {}};
     struct Case
     {
         const char *name;
@@ -620,7 +617,7 @@ TEST(CardIssuance, ChipCardIsWrittenLastAndAFailureLeavesNothing)
         QStringList readerSaid;
         std::optional<TMemberInfo> cardAfter; // nothing: as before
     };
-    const TMemberInfo issued{u"E5001"_s, yuan(u"1000"), 50, {}};
+    const TMemberInfo issued{u"E5001"_s, Yuan(u"1000"), 50, {}};
     const TMemberInfo blank{QString(), Money(), 0, {}};
     const Case cases[] = {
         {"stored", Mode::New, std::nullopt, true, false, false, false, {}, {}, issued},
@@ -734,7 +731,7 @@ TEST(CardIssuance, ChipCardIsWrittenLastAndAFailureLeavesNothing)
         const SimulatedCardFile before = s.card();
 
         MemberEditorInput in =
-            s.input(type, u"E5001"_s, yuan(u"1000"), yuan(u"1000"), {u"Y1"_s, {}, {}, {}});
+            s.input(type, u"E5001"_s, Yuan(u"1000"), Yuan(u"1000"), {u"Y1"_s, {}, {}, {}});
         if (c.mode == Mode::IssueToExisting) {
             in.member.id = customer;
             in.member.BM = u"55"_s;
@@ -801,14 +798,14 @@ TEST(CardIssuance, ACommitFoundBusyAfterTheCardWasWrittenIsNotRunAgain)
     if (!s.db.isPostgres())
         GTEST_SKIP() << "SQLite holds its write lock from BEGIN on: its COMMIT is never busy";
     const QString type = s.addType({u"金卡"_s});
-    const TMemberInfo earlier{u"OLD1"_s, yuan(u"12.5"), 3, {}};
+    const TMemberInfo earlier{u"OLD1"_s, Yuan(u"12.5"), 3, {}};
     s.putCard(earlier);
     const int customers = s.count(u"BASE_KH"_s);
     const test::FailingCommit busy(s.db, u"KHCARD_LOG"_s, u"could not serialize access"_s,
                                    u"INSERT"_s, u"40001"_s);
 
     const Result<MemberEditorOutcome> out =
-        s.confirm(Mode::New, s.input(type, u"E5001"_s, yuan(u"100"), yuan(u"100")), &s.reader);
+        s.confirm(Mode::New, s.input(type, u"E5001"_s, Yuan(u"100"), Yuan(u"100")), &s.reader);
 
     EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.message, Database::busyMessage());
@@ -827,7 +824,7 @@ TEST(CardIssuance, OpeningReceiptShowsTheMemberAsStored)
     const QString type = s.addType(
         {u"十次卡"_s, CardTypeService::Counted, 600, 20, 1, {}, 0, 6, {{u"F1"_s, 10, 30}}});
     const Result<MemberEditorOutcome> out =
-        s.confirm(Mode::New, s.input(type, u"F6001"_s, yuan(u"600"), yuan(u"600")));
+        s.confirm(Mode::New, s.input(type, u"F6001"_s, Yuan(u"600"), Yuan(u"600")));
     ASSERT_TRUE(out.ok()) << out.message.toStdString();
     const Result<ReceiptJob> job = CardIssuance(s.db, s.shop.clock()).openingReceipt(*out->card);
     ASSERT_TRUE(job.ok()) << job.message.toStdString();

@@ -31,10 +31,7 @@ namespace {
 const QString kOperator = u"前台小王"_s;
 const QString kKey = u"FFFFFFFFFFFF"_s;
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
+using test::Yuan;
 
 using test::UnwritableMifare;
 
@@ -60,13 +57,13 @@ struct OpsShop
                              u"A1001"_s,
                              u"林晓"_s,
                              u"H1"_s,
-                             yuan(u"320.50"),
+                             Yuan(u"320.50"),
                              88,
                              status,
                              u"6688"_s,
                              {{u"F1"_s, 7}}});
         test::AddCardHolder(db, shop.clock(),
-                            {u"102"_s, u"B2001"_s, u"周敏"_s, u"H1"_s, yuan(u"15")});
+                            {u"102"_s, u"B2001"_s, u"周敏"_s, u"H1"_s, Yuan(u"15")});
     }
 
     Record member(const QString &code)
@@ -211,7 +208,7 @@ TEST(CardOperations, SearchShowsTheMemberAndWhenTheCardExpires)
     EXPECT_EQ(h.member.NAME, u"林晓"_s);
     EXPECT_EQ(h.member.TEL, u"13900139000"_s);
     EXPECT_EQ(h.member.IDCARD, u"330100199001011234"_s);
-    EXPECT_EQ(h.member.KYE, yuan(u"320.50"));
+    EXPECT_EQ(h.member.KYE, Yuan(u"320.50"));
     EXPECT_EQ(h.member.KJF, 88);
     EXPECT_EQ(h.member.KYC, 7);
     EXPECT_EQ(h.sexName, u"女"_s);
@@ -263,14 +260,14 @@ TEST(CardOperations, EachConfirmStoresItsChangeAndItsLogCode)
              const Record m = s.member(u"101"_s);
              EXPECT_EQ(m.value(u"CARDNO"_s).toString(), u"N9001"_s);
              EXPECT_EQ(m.value(u"KST"_s).toString(), u"1"_s);
-             EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), yuan(u"320.50"));
+             EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Yuan(u"320.50"));
              EXPECT_EQ(m.value(u"KJF"_s).toInt(), 88);
              EXPECT_EQ(m.value(u"KYC"_s).toInt(), 7);
              EXPECT_EQ(s.count(u"BASE_KH_JC"_s), 1);
              const Table log = s.newLog();
              EXPECT_EQ(log.value(0, u"CARDNO").toString(), u"N9001"_s);
              EXPECT_EQ(log.value(0, u"DF_CARDNO").toString(), u"A1001"_s);
-             EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), yuan(u"320.50"));
+             EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), Yuan(u"320.50"));
              // The old number finds nobody, the new one the member.
              EXPECT_FALSE(s.ops.find(CardUse::BalanceEnquiry, u"A1001"_s).ok());
              EXPECT_EQ(s.found(CardUse::BalanceEnquiry, u"N9001"_s).member.BM, u"101"_s);
@@ -294,7 +291,7 @@ TEST(CardOperations, EachConfirmStoresItsChangeAndItsLogCode)
                        0);
              // The row carries what was refunded, and who it was.
              const Table log = s.newLog();
-             EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), yuan(u"320.50"));
+             EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), Yuan(u"320.50"));
              EXPECT_EQ(log.value(0, u"KHNAME").toString(), u"林晓"_s);
              EXPECT_EQ(log.value(0, u"BM").toString(), u"101"_s);
              EXPECT_EQ(s.ops.find(CardUse::BalanceEnquiry, u"A1001"_s).message, u"此会员不存在"_s);
@@ -339,7 +336,7 @@ TEST(CardOperations, EachConfirmStoresItsChangeAndItsLogCode)
              EXPECT_EQ(m.value(u"HYCARD"_s).toString(), u"H2"_s);
              EXPECT_EQ(m.value(u"VM"_s).toString(), u"0"_s);
              EXPECT_EQ(m.value(u"KKDATE"_s).toString(), u"2026-01-02 10:00:00"_s);
-             EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), yuan(u"320.50"));
+             EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Yuan(u"320.50"));
              EXPECT_EQ(m.value(u"KYC"_s).toInt(), 7);
              EXPECT_EQ(s.found(CardUse::TypeChange, u"A1001"_s).expiryText(), u"无限期"_s);
              const Table log = s.newLog();
@@ -377,7 +374,7 @@ TEST(CardOperations, EachConfirmStoresItsChangeAndItsLogCode)
             EXPECT_TRUE(check->agrees());
         }
         // The other member is as it was.
-        EXPECT_EQ(Money::fromDb(s.member(u"102"_s).value(u"KYE"_s)), yuan(u"15"));
+        EXPECT_EQ(Money::fromDb(s.member(u"102"_s).value(u"KYE"_s)), Yuan(u"15"));
         EXPECT_EQ(s.db.transactionDepth(), 0);
     }
 }
@@ -640,10 +637,10 @@ TEST(CardOperations, AFailureAtAnyPointLeavesEverythingAsItWas)
 // as they were (the card put back when only the commit failed).
 TEST(CardOperations, ReplacementWritesTheNewChipCardLast)
 {
-    const TMemberInfo replaced{u"N9001"_s, yuan(u"320.50"), 88, {}};
-    const TMemberInfo otherMembers{u"B2001"_s, yuan(u"15"), 0, {}};
-    const TMemberInfo oldCard{u"A1001"_s, yuan(u"320.50"), 88, {}};
-    const TMemberInfo foreign{u"X77"_s, yuan(u"5"), 1, {}};
+    const TMemberInfo replaced{u"N9001"_s, Yuan(u"320.50"), 88, {}};
+    const TMemberInfo otherMembers{u"B2001"_s, Yuan(u"15"), 0, {}};
+    const TMemberInfo oldCard{u"A1001"_s, Yuan(u"320.50"), 88, {}};
+    const TMemberInfo foreign{u"X77"_s, Yuan(u"5"), 1, {}};
     struct Case
     {
         const char *name;
@@ -823,7 +820,7 @@ TEST(CardOperations, ReplacementWithoutAReaderLeavesCardsAlone)
 {
     OpsShop s;
     s.addTwo();
-    s.putCard(TMemberInfo{u"A1001"_s, yuan(u"320.50"), 88, {}});
+    s.putCard(TMemberInfo{u"A1001"_s, Yuan(u"320.50"), 88, {}});
     const SimulatedCardFile before = s.card();
     CardReader none(s.mifare, s.sle, {});
     CardOperations ops(s.db, s.shop.clock(), &none);

@@ -32,10 +32,7 @@ namespace {
 const QString kKey = u"FFFFFFFFFFFF"_s;
 const QString kOperator = u"前台小王"_s;
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
+using test::Yuan;
 
 using test::UnwritableMifare;
 
@@ -184,7 +181,7 @@ TEST(MemberDeposit, PointsComeFromTheWholeYuanReceived)
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.received).toStdString() + " at " +
                      QString::fromUtf16(c.yuanPerPoint).toStdString());
-        EXPECT_EQ(MemberDeposit::depositPoints(yuan(c.received), yuan(c.yuanPerPoint)), c.points);
+        EXPECT_EQ(MemberDeposit::depositPoints(Yuan(c.received), Yuan(c.yuanPerPoint)), c.points);
     }
 }
 
@@ -211,51 +208,51 @@ TEST(MemberDeposit, EachKindOfDepositStoresItsMovesAndOneLogRow)
     const Case cases[] = {
         {"500 received at 10 yuan a point",
          u"H1"_s,
-         yuan(u"100"),
-         yuan(u"500"),
-         yuan(u"500"),
+         Yuan(u"100"),
+         Yuan(u"500"),
+         Yuan(u"500"),
          {},
-         yuan(u"600"),
+         Yuan(u"600"),
          50,
          0,
          {}},
         {"no points at 999999",
          u"H2"_s,
          {},
-         yuan(u"500"),
-         yuan(u"500"),
+         Yuan(u"500"),
+         Yuan(u"500"),
          {},
-         yuan(u"500"),
+         Yuan(u"500"),
          0,
          0,
          {}},
         {"99.90 received counts as 99",
          u"H1"_s,
          {},
-         yuan(u"99.9"),
-         yuan(u"99.9"),
+         Yuan(u"99.9"),
+         Yuan(u"99.9"),
          {},
-         yuan(u"99.90"),
+         Yuan(u"99.90"),
          9,
          0,
          {}},
         {"received 900, credited 1000",
          u"H1"_s,
          {},
-         yuan(u"1000"),
-         yuan(u"900"),
+         Yuan(u"1000"),
+         Yuan(u"900"),
          {},
-         yuan(u"1000"),
+         Yuan(u"1000"),
          90,
          0,
          {}},
         {"a point per 2.50",
          u"H4"_s,
          {},
-         yuan(u"12.99"),
-         yuan(u"12.99"),
+         Yuan(u"12.99"),
+         Yuan(u"12.99"),
          {},
-         yuan(u"12.99"),
+         Yuan(u"12.99"),
          4,
          0,
          {}},
@@ -263,7 +260,7 @@ TEST(MemberDeposit, EachKindOfDepositStoresItsMovesAndOneLogRow)
          u"H3"_s,
          {},
          {},
-         yuan(u"150"),
+         Yuan(u"150"),
          {{u"F1"_s, 5}},
          {},
          0,
@@ -272,10 +269,10 @@ TEST(MemberDeposit, EachKindOfDepositStoresItsMovesAndOneLogRow)
         {"uses on two items and money",
          u"H3"_s,
          {},
-         yuan(u"100"),
-         yuan(u"400"),
+         Yuan(u"100"),
+         Yuan(u"400"),
          {{u"F1"_s, 1}, {u"F2"_s, 4}},
-         yuan(u"100"),
+         Yuan(u"100"),
          0,
          10,
          {{u"F1"_s, 4}, {u"F2"_s, 6}}},
@@ -346,20 +343,20 @@ TEST(MemberDeposit, SellersEarnTheDepositRuleOfTheirCardType)
     const Case cases[] = {
         {"10 % of 500 shared by two",
          u"H1"_s,
-         yuan(u"500"),
+         Yuan(u"500"),
          {u"Y1"_s, u"Y2"_s, none, none},
          {u"Y1"_s, u"Y2"_s, none, none},
-         {yuan(u"25"), yuan(u"25"), z, z}},
+         {Yuan(u"25"), Yuan(u"25"), z, z}},
         // The deposit rule, not the issue rule (KKTC 0 on every type here).
         {"fixed 20 shared by three, one by staff card",
          u"H2"_s,
-         yuan(u"300"),
+         Yuan(u"300"),
          {u"K003"_s, u"Y1"_s, none, u"Y2"_s},
          {u"Y3"_s, u"Y1"_s, none, u"Y2"_s},
-         {yuan(u"6.67"), yuan(u"6.67"), z, yuan(u"6.67")}},
+         {Yuan(u"6.67"), Yuan(u"6.67"), z, Yuan(u"6.67")}},
         {"no rule",
          u"H3"_s,
-         yuan(u"300"),
+         Yuan(u"300"),
          {u"Y1"_s, none, none, none},
          {u"Y1"_s, none, none, none},
          {z, z, z, z}},
@@ -388,27 +385,27 @@ TEST(MemberDeposit, APriceTypedIsStoredWithTheDeposit)
 {
     DepositShop s;
     const QString code = s.issue(u"H3"_s, u"C3001"_s);
-    DepositInput in = s.input(u"C3001"_s, {}, yuan(u"90"));
-    s.addUses(in, u"F1"_s, 3, yuan(u"27.5"));
-    s.addUses(in, u"F2"_s, 0, yuan(u"88"));
+    DepositInput in = s.input(u"C3001"_s, {}, Yuan(u"90"));
+    s.addUses(in, u"F1"_s, 3, Yuan(u"27.5"));
+    s.addUses(in, u"F2"_s, 0, Yuan(u"88"));
     ASSERT_TRUE(s.save(in).ok());
     const Table items = s.db.table(u"SELECT JCXM, YC, JG FROM BASE_KH_JC WHERE BM = ? "
                                    "ORDER BY ID"_s,
                                    {code});
     ASSERT_EQ(items.rowCount(), 2);
     EXPECT_EQ(items.value(0, u"YC").toInt(), 6);
-    EXPECT_EQ(Money::fromDb(items.value(0, u"JG")), yuan(u"27.5"));
+    EXPECT_EQ(Money::fromDb(items.value(0, u"JG")), Yuan(u"27.5"));
     EXPECT_EQ(items.value(1, u"YC").toInt(), 2);
-    EXPECT_EQ(Money::fromDb(items.value(1, u"JG")), yuan(u"88"));
+    EXPECT_EQ(Money::fromDb(items.value(1, u"JG")), Yuan(u"88"));
 }
 
 TEST(MemberDeposit, RefusalsComeBeforeAnythingIsStored)
 {
     DepositShop s;
     s.issue(u"H3"_s, u"D4001"_s, {});
-    s.issue(u"H1"_s, u"D4002"_s, yuan(u"50"));
+    s.issue(u"H1"_s, u"D4002"_s, Yuan(u"50"));
     // A lost card, and a card that went to another member after the search.
-    s.issue(u"H1"_s, u"D4003"_s, yuan(u"70"));
+    s.issue(u"H1"_s, u"D4003"_s, Yuan(u"70"));
     s.db.change(u"UPDATE BASE_KH SET KST = '2' WHERE CARDNO = 'D4003'"_s);
 
     struct Case
@@ -422,9 +419,9 @@ TEST(MemberDeposit, RefusalsComeBeforeAnythingIsStored)
     };
     const Case cases[] = {
         {"no member loaded", [](DepositInput &in) { in.cardNo = u"  "_s; }, u"此会员不存在"_s, {}},
-        {"negative received", [](DepositInput &in) { in.received = yuan(u"-0.01"); },
+        {"negative received", [](DepositInput &in) { in.received = Yuan(u"-0.01"); },
          u"实收金额不能小于0"_s, u"received"_s},
-        {"negative deposit", [](DepositInput &in) { in.deposit = yuan(u"-5"); },
+        {"negative deposit", [](DepositInput &in) { in.deposit = Yuan(u"-5"); },
          u"存款金额不能小于0"_s, u"deposit"_s},
         {"negative uses", [&](DepositInput &in) { s.addUses(in, u"F1"_s, -1); }, u"加次不能小于0"_s,
          u"items"_s},
@@ -465,7 +462,7 @@ TEST(MemberDeposit, RefusalsComeBeforeAnythingIsStored)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = s.snapshot();
-        DepositInput in = s.input(u"D4001"_s, yuan(u"100"), yuan(u"100"));
+        DepositInput in = s.input(u"D4001"_s, Yuan(u"100"), Yuan(u"100"));
         c.change(in);
         s.ui.shown.clear();
         s.ui.answers = c.answers;
@@ -483,7 +480,7 @@ TEST(MemberDeposit, RefusalsComeBeforeAnythingIsStored)
 TEST(MemberDeposit, FindShowsTheMemberWithItsCardOnly)
 {
     DepositShop s;
-    const QString code = s.issue(u"H1"_s, u"E5001"_s, yuan(u"300"));
+    const QString code = s.issue(u"H1"_s, u"E5001"_s, Yuan(u"300"));
     s.issue(u"H2"_s, u"E5002"_s);
     s.issue(u"H1"_s, u"E5003"_s);
     s.db.change(u"UPDATE BASE_KH SET KST = '2' WHERE CARDNO = 'E5003'"_s);
@@ -496,7 +493,7 @@ TEST(MemberDeposit, FindShowsTheMemberWithItsCardOnly)
     const Result<DepositMember> found = deposit.find(u" E5001 "_s);
     ASSERT_TRUE(found.ok()) << found.message.toStdString();
     EXPECT_EQ(found->member.BM, code);
-    EXPECT_EQ(found->member.KYE, yuan(u"300"));
+    EXPECT_EQ(found->member.KYE, Yuan(u"300"));
     EXPECT_EQ(found->sexName, u"女"_s);
     ASSERT_TRUE(found->cardType);
     EXPECT_EQ(found->cardType->NAME, u"金卡"_s);
@@ -524,8 +521,8 @@ TEST(MemberDeposit, FindShowsTheMemberWithItsCardOnly)
 // failed commit gets back what it held.
 TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
 {
-    const TMemberInfo held{u"G7001"_s, yuan(u"200"), 10, {}};
-    const TMemberInfo stored{u"G7001"_s, yuan(u"700"), 60, {}};
+    const TMemberInfo held{u"G7001"_s, Yuan(u"200"), 10, {}};
+    const TMemberInfo stored{u"G7001"_s, Yuan(u"700"), 60, {}};
     struct Case
     {
         const char *name;
@@ -550,7 +547,7 @@ TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
          {u"warn:此卡不是本公司发行的IC卡。"_s, u"warn:读卡错误。"_s},
          std::nullopt},
         {"another member's card",
-         TMemberInfo{u"G7002"_s, yuan(u"5"), 1, {}},
+         TMemberInfo{u"G7002"_s, Yuan(u"5"), 1, {}},
          true,
          false,
          {},
@@ -600,8 +597,8 @@ TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DepositShop s;
-        const QString code = s.issue(u"H1"_s, u"G7001"_s, yuan(u"200"));
-        s.issue(u"H1"_s, u"G7002"_s, yuan(u"5"));
+        const QString code = s.issue(u"H1"_s, u"G7001"_s, Yuan(u"200"));
+        s.issue(u"H1"_s, u"G7002"_s, Yuan(u"5"));
         s.db.exec(u"INSERT INTO BASE_KH_JC (BM, JCXM, YC, JG, JC) VALUES (?, 'F1', 0, 30, 0)"_s,
                   {code});
         s.db.change(u"UPDATE BASE_KH SET KJF = 10 WHERE BM = ?"_s, {code});
@@ -619,7 +616,7 @@ TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
             failCommit =
                 std::make_unique<test::FailingCommit>(s.db, u"KHCARD_LOG"_s, u"磁盘已满"_s);
 
-        DepositInput in = s.input(u"G7001"_s, yuan(u"500"), yuan(u"500"));
+        DepositInput in = s.input(u"G7001"_s, Yuan(u"500"), Yuan(u"500"));
         s.addUses(in, u"F1"_s, 2);
         const Result<DepositDone> done = s.save(in, c.unwritable ? &brokenReader : &s.reader);
         failUpdate.reset();
@@ -637,7 +634,7 @@ TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
         EXPECT_EQ(s.db.transactionDepth(), 0);
 
         if (c.message.isEmpty()) {
-            EXPECT_EQ(Money::fromDb(s.member(u"G7001"_s).value(u"KYE"_s)), yuan(u"700"));
+            EXPECT_EQ(Money::fromDb(s.member(u"G7001"_s).value(u"KYE"_s)), Yuan(u"700"));
             EXPECT_EQ(s.itemUses(code, u"F1"_s), 2);
             EXPECT_EQ(s.deposits().rowCount(), 1);
         } else {
@@ -654,8 +651,8 @@ TEST(MemberDeposit, ChipCardIsWrittenLastAndAFailureLeavesNothing)
 
 TEST(MemberDeposit, OtherShopCardIsToppedUpOnTheCardAlone)
 {
-    const TMemberInfo foreign{u"Y9001"_s, yuan(u"120.5"), 30, {}};
-    const TMemberInfo toppedUp{u"Y9001"_s, yuan(u"320.5"), 30, {}};
+    const TMemberInfo foreign{u"Y9001"_s, Yuan(u"120.5"), 30, {}};
+    const TMemberInfo toppedUp{u"Y9001"_s, Yuan(u"320.5"), 30, {}};
     struct Case
     {
         const char *name;
@@ -670,7 +667,7 @@ TEST(MemberDeposit, OtherShopCardIsToppedUpOnTheCardAlone)
     };
     const Case cases[] = {
         {"stored", foreign, true, false, false, false, Money::fromYuan(200), {}, toppedUp},
-        {"another card on the reader", TMemberInfo{u"Y9002"_s, yuan(u"1"), 0, {}}, true, false,
+        {"another card on the reader", TMemberInfo{u"Y9002"_s, Yuan(u"1"), 0, {}}, true, false,
          false, false, Money::fromYuan(200), MemberDeposit::wrongCardText(), std::nullopt},
         {"no reader", foreign, false, false, false, false, Money::fromYuan(200),
          u"异店卡只能在设置了IC卡读写器时充值"_s, std::nullopt},
@@ -702,7 +699,7 @@ TEST(MemberDeposit, OtherShopCardIsToppedUpOnTheCardAlone)
                               !c.withReader  ? nullptr
                               : c.unwritable ? &brokenReader
                                              : &s.reader);
-        const Money received = c.deposit.isZero() ? Money() : yuan(u"180");
+        const Money received = c.deposit.isZero() ? Money() : Yuan(u"180");
         const Result<OtherShopDepositDone> done =
             deposit.saveOtherShop({u"Y9001"_s, received, c.deposit}, s.ui, kOperator);
         failCommit.reset();
@@ -714,7 +711,7 @@ TEST(MemberDeposit, OtherShopCardIsToppedUpOnTheCardAlone)
         else
             EXPECT_EQ(done.message, c.message);
         if (c.message.isEmpty()) {
-            EXPECT_EQ(done->balance, yuan(u"320.5"));
+            EXPECT_EQ(done->balance, Yuan(u"320.5"));
             EXPECT_EQ(done->points, 30);
             const Table log = s.deposits();
             ASSERT_EQ(log.rowCount(), 1);
@@ -722,9 +719,9 @@ TEST(MemberDeposit, OtherShopCardIsToppedUpOnTheCardAlone)
             EXPECT_EQ(log.value(0, u"KHNAME").toString(), u"异店卡"_s);
             EXPECT_TRUE(log.value(0, u"BM").toString().isEmpty());
             EXPECT_TRUE(log.value(0, u"HYCARD").toString().isEmpty());
-            EXPECT_EQ(Money::fromDb(log.value(0, u"KCK")), yuan(u"200"));
-            EXPECT_EQ(Money::fromDb(log.value(0, u"SCK")), yuan(u"180"));
-            EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), yuan(u"320.5"));
+            EXPECT_EQ(Money::fromDb(log.value(0, u"KCK")), Yuan(u"200"));
+            EXPECT_EQ(Money::fromDb(log.value(0, u"SCK")), Yuan(u"180"));
+            EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), Yuan(u"320.5"));
             EXPECT_EQ(log.value(0, u"KJF").toLongLong(), 30);
             EXPECT_EQ(log.value(0, u"KYC").toLongLong(), 0);
             EXPECT_EQ(log.value(0, u"OPT_MAN").toString(), kOperator);
@@ -761,22 +758,22 @@ TEST(MemberDeposit, TwoDesksOnOneMemberEndAtTheSum)
     ASSERT_TRUE(shownA.ok() && shownB.ok());
     EXPECT_EQ(shownA->member.KYE, Money());
 
-    DepositInput atB = s.input(u"K8001"_s, yuan(u"50.05"), yuan(u"50"));
+    DepositInput atB = s.input(u"K8001"_s, Yuan(u"50.05"), Yuan(u"50"));
     s.addUses(atB, u"F1"_s, 2);
     ASSERT_TRUE(deskB.save(atB, s.ui, u"二号台"_s).ok());
-    DepositInput atA = s.input(u"K8001"_s, yuan(u"30.10"), yuan(u"30"));
+    DepositInput atA = s.input(u"K8001"_s, Yuan(u"30.10"), Yuan(u"30"));
     s.addUses(atA, u"F1"_s, 5);
     ASSERT_TRUE(deskA.save(atA, s.ui, kOperator).ok());
 
     const Record m = s.member(u"K8001"_s);
-    EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), yuan(u"80.15"));
+    EXPECT_EQ(Money::fromDb(m.value(u"KYE"_s)), Yuan(u"80.15"));
     EXPECT_EQ(m.value(u"KJF"_s).toLongLong(), 5 + 3);
     EXPECT_EQ(m.value(u"KYC"_s).toLongLong(), 5 + 2 + 5);
     EXPECT_EQ(s.itemUses(code, u"F1"_s), 3 + 2 + 5);
     const Table log = s.deposits();
     ASSERT_EQ(log.rowCount(), 2);
-    EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), yuan(u"50.05"));
-    EXPECT_EQ(Money::fromDb(log.value(1, u"KYE")), yuan(u"80.15"));
+    EXPECT_EQ(Money::fromDb(log.value(0, u"KYE")), Yuan(u"50.05"));
+    EXPECT_EQ(Money::fromDb(log.value(1, u"KYE")), Yuan(u"80.15"));
     const std::optional<LedgerCheck> check = CheckMemberLedger(s.db, u"K8001"_s);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->agrees());
@@ -842,8 +839,8 @@ TEST(MemberDeposit, ReceiptShowsTheDepositAsStored)
     s.db.change(
         u"UPDATE BASE_SHOP SET name = '美丽发廊', daddr = '幸福路8号', dtel = '0571-1234'"_s);
     SetSetting(s.db, u"AD1"_s, u"欢迎光临"_s);
-    s.issue(u"H1"_s, u"M1001"_s, yuan(u"100"));
-    const Result<DepositDone> done = s.save(s.input(u"M1001"_s, yuan(u"300"), yuan(u"280")));
+    s.issue(u"H1"_s, u"M1001"_s, Yuan(u"100"));
+    const Result<DepositDone> done = s.save(s.input(u"M1001"_s, Yuan(u"300"), Yuan(u"280")));
     ASSERT_TRUE(done.ok()) << done.message.toStdString();
     MemberDeposit deposit(s.db, s.shop.clock());
 
@@ -870,7 +867,7 @@ TEST(MemberDeposit, ReceiptShowsTheDepositAsStored)
         EXPECT_EQ(job->data.value(name), value) << name.toStdString();
 
     const Result<ReceiptJob> other = deposit.receipt(
-        OtherShopDepositDone{u"Y9001"_s, yuan(u"50"), yuan(u"50"), yuan(u"170.5"), 30});
+        OtherShopDepositDone{u"Y9001"_s, Yuan(u"50"), Yuan(u"50"), Yuan(u"170.5"), 30});
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(other->data.value(u"D_KNAME"_s), u"会员"_s);
     EXPECT_EQ(other->data.value(u"D_KTYPE"_s), u"异店卡"_s);

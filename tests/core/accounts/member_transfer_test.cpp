@@ -27,10 +27,7 @@ namespace {
 const QString kOperator = u"前台小王"_s;
 using Side = MemberTransfer::Side;
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
+using test::Yuan;
 
 struct TransferShop
 {
@@ -44,11 +41,11 @@ struct TransferShop
     TransferShop()
     {
         test::AddCardTypes(db);
-        add(u"1"_s, u"A"_s, u"H1"_s, yuan(u"300"));
-        add(u"2"_s, u"B"_s, u"H2"_s, yuan(u"50"));
+        add(u"1"_s, u"A"_s, u"H1"_s, Yuan(u"300"));
+        add(u"2"_s, u"B"_s, u"H2"_s, Yuan(u"50"));
         add(u"3"_s, u"C"_s, u"H3"_s, {});
-        add(u"4"_s, u"D"_s, u"H4"_s, yuan(u"80"));
-        add(u"5"_s, u"L"_s, u"H1"_s, yuan(u"40"), u"2"_s);
+        add(u"4"_s, u"D"_s, u"H4"_s, Yuan(u"80"));
+        add(u"5"_s, u"L"_s, u"H1"_s, Yuan(u"40"), u"2"_s);
         add(u"6"_s, u"N"_s, u"H1"_s, {}, u"0"_s);
     }
 
@@ -103,7 +100,7 @@ TEST(MemberTransfer, EachSideFindsOnlyTheCardsItMayUse)
     ASSERT_TRUE(a.ok());
     EXPECT_EQ(a->member.NAME, u"会员A"_s);
     EXPECT_EQ(a->cardTypeName, u"金卡"_s);
-    EXPECT_EQ(a->member.KYE, yuan(u"300"));
+    EXPECT_EQ(a->member.KYE, Yuan(u"300"));
 }
 
 // 转入 for the receiving card, 转出 for the paying one, each with the other
@@ -118,9 +115,9 @@ TEST(MemberTransfer, MovesTheAmountAndLogsBothCards)
         Money payerAfter, receiverAfter;
     };
     const Case cases[] = {
-        {"to a stored-value card", u"B"_s, yuan(u"120.50"), yuan(u"179.50"), yuan(u"170.50")},
-        {"to a card of an added kind", u"D"_s, yuan(u"20"), yuan(u"280"), yuan(u"100")},
-        {"the whole balance", u"B"_s, yuan(u"300"), Money(), yuan(u"350")},
+        {"to a stored-value card", u"B"_s, Yuan(u"120.50"), Yuan(u"179.50"), Yuan(u"170.50")},
+        {"to a card of an added kind", u"D"_s, Yuan(u"20"), Yuan(u"280"), Yuan(u"100")},
+        {"the whole balance", u"B"_s, Yuan(u"300"), Money(), Yuan(u"350")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,30 +159,30 @@ TEST(MemberTransfer, RefusalsMoveNothing)
     };
     const auto nothing = [](TransferShop &) {};
     const Case cases[] = {
-        {"to itself", u"A"_s, u" A"_s, yuan(u"10"), nothing, u"会员卡不能给自己转账"_s,
+        {"to itself", u"A"_s, u" A"_s, Yuan(u"10"), nothing, u"会员卡不能给自己转账"_s,
          u"receivingCardNo"_s},
         {"nothing", u"A"_s, u"B"_s, Money(), nothing, u"转款金额必须大于0"_s, u"amount"_s},
-        {"a negative amount", u"A"_s, u"B"_s, yuan(u"-5"), nothing, u"转款金额必须大于0"_s,
+        {"a negative amount", u"A"_s, u"B"_s, Yuan(u"-5"), nothing, u"转款金额必须大于0"_s,
          u"amount"_s},
-        {"more than the card holds", u"A"_s, u"B"_s, yuan(u"300.01"), nothing,
+        {"more than the card holds", u"A"_s, u"B"_s, Yuan(u"300.01"), nothing,
          u"转款金额不能大于转出卡的余额（300.00元）"_s, u"amount"_s},
-        {"the balance spent meanwhile", u"A"_s, u"B"_s, yuan(u"200"),
+        {"the balance spent meanwhile", u"A"_s, u"B"_s, Yuan(u"200"),
          [](TransferShop &s) { s.db.change(u"UPDATE BASE_KH SET KYE = 150 WHERE CARDNO = 'A'"_s); },
          u"转款金额不能大于转出卡的余额（150.00元）"_s, u"amount"_s},
-        {"the paying card lost meanwhile", u"A"_s, u"B"_s, yuan(u"10"),
+        {"the paying card lost meanwhile", u"A"_s, u"B"_s, Yuan(u"10"),
          [](TransferShop &s) { s.db.change(u"UPDATE BASE_KH SET KST = '2' WHERE CARDNO = 'A'"_s); },
          u"会员已挂失，无法转账"_s, u"payingCardNo"_s},
-        {"the receiving card made a counted card meanwhile", u"A"_s, u"B"_s, yuan(u"10"),
+        {"the receiving card made a counted card meanwhile", u"A"_s, u"B"_s, Yuan(u"10"),
          [](TransferShop &s) {
              s.db.change(u"UPDATE BASE_KH SET HYCARD = 'H3' WHERE CARDNO = 'B'"_s);
          },
          u"计次卡不能转账"_s, u"receivingCardNo"_s},
-        {"the receiving card cancelled meanwhile", u"A"_s, u"B"_s, yuan(u"10"),
+        {"the receiving card cancelled meanwhile", u"A"_s, u"B"_s, Yuan(u"10"),
          [](TransferShop &s) { s.db.change(u"DELETE FROM BASE_KH WHERE CARDNO = 'B'"_s); },
          u"此会员不存在"_s, u"receivingCardNo"_s},
-        {"from a counted card", u"C"_s, u"B"_s, yuan(u"10"), nothing, u"只有储值卡能转账"_s,
+        {"from a counted card", u"C"_s, u"B"_s, Yuan(u"10"), nothing, u"只有储值卡能转账"_s,
          u"payingCardNo"_s},
-        {"to a lost card", u"A"_s, u"L"_s, yuan(u"10"), nothing, u"会员已挂失，无法转账"_s,
+        {"to a lost card", u"A"_s, u"L"_s, Yuan(u"10"), nothing, u"会员已挂失，无法转账"_s,
          u"receivingCardNo"_s},
     };
     for (const Case &c : cases) {
@@ -214,16 +211,16 @@ TEST(MemberTransfer, RefusedAtADeskWithAChipCardReader)
     SimulatedSle4442Reader sle(cardFile);
     CardReader chip(mifare, sle, {ContactlessMifareReader, u"FFFFFFFFFFFF"_s});
     const Result<void> done = MemberTransfer(s.db, s.shop.clock(), &chip)
-                                  .transfer(u"A"_s, u"B"_s, yuan(u"10"), kOperator);
+                                  .transfer(u"A"_s, u"B"_s, Yuan(u"10"), kOperator);
     EXPECT_EQ(done.message, u"IC卡不能使用会员转账功能,请退出"_s);
     EXPECT_EQ(done.message, MemberTransfer::chipReaderText());
-    EXPECT_EQ(s.balance(u"A"_s), yuan(u"300"));
+    EXPECT_EQ(s.balance(u"A"_s), Yuan(u"300"));
     EXPECT_EQ(s.transferLog().rowCount(), 0);
 
     // A magnetic-stripe reader types like a keyboard: transfers go on.
     CardReader stripe(mifare, sle, {MagneticStripeReader, {}});
     EXPECT_TRUE(MemberTransfer(s.db, s.shop.clock(), &stripe)
-                    .transfer(u"A"_s, u"B"_s, yuan(u"10"), kOperator)
+                    .transfer(u"A"_s, u"B"_s, Yuan(u"10"), kOperator)
                     .ok());
 }
 
@@ -238,15 +235,15 @@ TEST(MemberTransfer, AFailurePartWayLeavesBothCardsAsTheyWere)
         Result<void> done = Result<void>::success();
         if (atCommit) {
             test::FailingCommit failing(s.db, u"KHCARD_LOG"_s, u"磁盘已满"_s);
-            done = s.transfers.transfer(u"A"_s, u"B"_s, yuan(u"100"), kOperator);
+            done = s.transfers.transfer(u"A"_s, u"B"_s, Yuan(u"100"), kOperator);
         } else {
             test::FailingUpdates failing(s.db, u"BASE_KH"_s, u"磁盘已满"_s, u"OLD.CARDNO = 'B'"_s);
-            done = s.transfers.transfer(u"A"_s, u"B"_s, yuan(u"100"), kOperator);
+            done = s.transfers.transfer(u"A"_s, u"B"_s, Yuan(u"100"), kOperator);
         }
         EXPECT_FALSE(done.ok());
         EXPECT_TRUE(done.message.startsWith(u"保存失败："_s)) << done.message.toStdString();
-        EXPECT_EQ(s.balance(u"A"_s), yuan(u"300"));
-        EXPECT_EQ(s.balance(u"B"_s), yuan(u"50"));
+        EXPECT_EQ(s.balance(u"A"_s), Yuan(u"300"));
+        EXPECT_EQ(s.balance(u"B"_s), Yuan(u"50"));
         EXPECT_EQ(s.transferLog().rowCount(), 0);
         EXPECT_EQ(s.db.transactionDepth(), 0);
     }
@@ -260,7 +257,7 @@ TEST(MemberTransfer, TwoDesksAtOnceNeitherLoseNorOverdrawMoney)
     TransferShop s;
     // Both desks draw from P, which covers only some of what they ask for,
     // and one of them also pays from B.
-    s.add(u"7"_s, u"P"_s, u"H1"_s, yuan(u"50"));
+    s.add(u"7"_s, u"P"_s, u"H1"_s, Yuan(u"50"));
     s.add(u"8"_s, u"E"_s, u"H1"_s, {});
 
     constexpr int kEach = 40;
@@ -278,7 +275,7 @@ TEST(MemberTransfer, TwoDesksAtOnceNeitherLoseNorOverdrawMoney)
             return;
         MemberTransfer transfers(own, s.shop.clock());
         for (int i = 0; i < kEach; ++i) {
-            const Result<void> r = transfers.transfer(u"P"_s, u"E"_s, yuan(u"1"), kOperator);
+            const Result<void> r = transfers.transfer(u"P"_s, u"E"_s, Yuan(u"1"), kOperator);
             if (r.ok())
                 ++desk.done;
             else if (r.message.startsWith(u"转款金额不能大于转出卡的余额"_s))
@@ -287,7 +284,7 @@ TEST(MemberTransfer, TwoDesksAtOnceNeitherLoseNorOverdrawMoney)
                 desk.other << r.message;
             if (paysBack && i % 4 == 0) {
                 const Result<void> back =
-                    transfers.transfer(u"B"_s, u"E"_s, yuan(u"0.50"), kOperator);
+                    transfers.transfer(u"B"_s, u"E"_s, Yuan(u"0.50"), kOperator);
                 if (!back.ok())
                     desk.other << back.message;
             }
@@ -307,8 +304,8 @@ TEST(MemberTransfer, TwoDesksAtOnceNeitherLoseNorOverdrawMoney)
     EXPECT_EQ(desks[0].done + desks[1].done, 50);
     EXPECT_EQ(s.balance(u"P"_s), Money());
     const Money paidBack = Money::fromFen(50 * (kEach / 4));
-    EXPECT_EQ(s.balance(u"B"_s), yuan(u"50") - paidBack);
-    EXPECT_EQ(s.balance(u"E"_s), yuan(u"50") + paidBack);
+    EXPECT_EQ(s.balance(u"B"_s), Yuan(u"50") - paidBack);
+    EXPECT_EQ(s.balance(u"E"_s), Yuan(u"50") + paidBack);
     EXPECT_EQ(s.transferLog().rowCount(), 2 * (50 + kEach / 4));
     EXPECT_TRUE(FindLedgerDisagreements(s.db).isEmpty());
     EXPECT_EQ(s.db.scalar(u"SELECT COUNT(*) FROM BASE_KH WHERE KYE < 0"_s).toInt(), 0);

@@ -13,16 +13,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
+using test::Yuan;
 
 PaymentPlan walkIn(const char16_t *due)
 {
     PaymentPlan p;
     p.kind = CustomerKind::WalkIn;
-    p.amountDue = yuan(due);
+    p.amountDue = Yuan(due);
     p.cash = p.amountDue;
     return p;
 }
@@ -35,14 +32,14 @@ PaymentPlan member(CustomerKind kind, const char16_t *due, const char16_t *balan
 {
     PaymentPlan p;
     p.kind = kind;
-    p.amountDue = yuan(due);
-    p.cardBalance = yuan(balance);
+    p.amountDue = Yuan(due);
+    p.cardBalance = Yuan(balance);
     p.cardPayment = joint ? p.cardBalance : p.amountDue;
     p.cash = joint ? p.amountDue - p.cardBalance : Money();
     p.jointPayment = joint;
     if (points) {
         p.points = *points;
-        p.yuanPer100Points = yuan(u"5");
+        p.yuanPer100Points = Yuan(u"5");
         p.maxOffset = Money::fromFen(500 * *points / 100);
     }
     return p;
@@ -79,25 +76,25 @@ TEST(PaymentEntry, FieldsFollowEachOtherByCustomerKind)
          {u"80", u"0", u"0", u"0", u"0", 0, u"0"}},
         {"walk-in giving more cash than due",
          walkIn(u"80"),
-         [](PaymentEntry &e) { e.setCash(yuan(u"100")); },
+         [](PaymentEntry &e) { e.setCash(Yuan(u"100")); },
          {u"100", u"0", u"0", u"0", u"0", 0, u"20"}},
         {"walk-in paying by cash, bank card and voucher",
          walkIn(u"80"),
          [](PaymentEntry &e) {
-             e.setCash(yuan(u"50"));
-             e.setBank(yuan(u"30.50"));
-             e.setVoucher(yuan(u"10"));
+             e.setCash(Yuan(u"50"));
+             e.setBank(Yuan(u"30.50"));
+             e.setVoucher(Yuan(u"10"));
          },
          {u"50", u"0", u"30.5", u"10", u"0", 0, u"10.5"}},
         {"walk-in paying less: no negative change",
          walkIn(u"80"),
-         [](PaymentEntry &e) { e.setCash(yuan(u"70")); },
+         [](PaymentEntry &e) { e.setCash(Yuan(u"70")); },
          {u"70", u"0", u"0", u"0", u"0", 0, u"0"}},
         {"a card payment is not taken from a walk-in",
          walkIn(u"80"),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"30"));
-             e.setOffset(yuan(u"3"));
+             e.setCardPayment(Yuan(u"30"));
+             e.setOffset(Yuan(u"3"));
          },
          {u"80", u"0", u"0", u"0", u"0", 0, u"0"}},
         {"balance covers the amount",
@@ -119,73 +116,73 @@ TEST(PaymentEntry, FieldsFollowEachOtherByCustomerKind)
         {"bank and voucher lower the cash of a stored-value member",
          member(sv, u"80", u"500"),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"20"));
-             e.setBank(yuan(u"30"));
-             e.setVoucher(yuan(u"10"));
+             e.setCardPayment(Yuan(u"20"));
+             e.setBank(Yuan(u"30"));
+             e.setVoucher(Yuan(u"10"));
          },
          {u"20", u"20", u"30", u"10", u"0", 0, u"0"}},
         {"cash typed is set again when left",
          member(sv, u"80", u"500"),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"60"));
-             e.setCash(yuan(u"5"));
+             e.setCardPayment(Yuan(u"60"));
+             e.setCash(Yuan(u"5"));
              e.leaveCash();
          },
          {u"20", u"60", u"0", u"0", u"0", 0, u"0"}},
         {"parts above the amount due leave no negative cash",
          member(sv, u"80", u"500"),
-         [](PaymentEntry &e) { e.setBank(yuan(u"100")); },
+         [](PaymentEntry &e) { e.setBank(Yuan(u"100")); },
          {u"0", u"80", u"100", u"0", u"0", 0, u"0"}},
         {"counted card: only the card payment moves the cash",
          member(counted, u"80", u"200"),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"50"));
-             e.setBank(yuan(u"10"));
-             e.setCash(yuan(u"7"));
+             e.setCardPayment(Yuan(u"50"));
+             e.setBank(Yuan(u"10"));
+             e.setCash(Yuan(u"7"));
              e.leaveCash();
          },
          {u"7", u"50", u"10", u"0", u"0", 0, u"0"}},
         {"offset 3 at 5 yuan per 100 points uses 60 points",
          member(sv, u"80", u"500", false, 100),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"70"));
-             e.setOffset(yuan(u"3"));
+             e.setCardPayment(Yuan(u"70"));
+             e.setOffset(Yuan(u"3"));
          },
          {u"7", u"70", u"0", u"0", u"3", 60, u"0"}},
         {"an offset above what the points pay is cut when left",
          member(sv, u"80", u"500", false, 100),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"70"));
-             e.setOffset(yuan(u"8"));
+             e.setCardPayment(Yuan(u"70"));
+             e.setOffset(Yuan(u"8"));
              e.leaveOffset();
          },
          {u"5", u"70", u"0", u"0", u"5", 100, u"0"}},
         {"an offset of a fraction of a point is truncated",
          member(sv, u"80", u"500", false, 100),
          [](PaymentEntry &e) {
-             e.setCardPayment(yuan(u"0"));
-             e.setOffset(yuan(u"0.33"));
+             e.setCardPayment(Yuan(u"0"));
+             e.setOffset(Yuan(u"0.33"));
          },
          {u"79.67", u"0", u"0", u"0", u"0.33", 6, u"0"}},
         {"points not allowed to pay: the offset stays 0",
          member(sv, u"80", u"500"),
          [](PaymentEntry &e) {
-             e.setOffset(yuan(u"3"));
+             e.setOffset(Yuan(u"3"));
              e.leaveOffset();
          },
          {u"0", u"80", u"0", u"0", u"0", 0, u"0"}},
         {"free slip: every part 0",
          member(sv, u"80", u"500", false, 100),
          [](PaymentEntry &e) {
-             e.setBank(yuan(u"10"));
-             e.setOffset(yuan(u"2"));
+             e.setBank(Yuan(u"10"));
+             e.setOffset(Yuan(u"2"));
              e.setFree(true);
          },
          {u"0", u"0", u"0", u"0", u"0", 0, u"0"}},
         {"free slip ticked and unticked: cash is the amount due",
          walkIn(u"80"),
          [](PaymentEntry &e) {
-             e.setCash(yuan(u"100"));
+             e.setCash(Yuan(u"100"));
              e.setFree(true);
              e.setFree(false);
          },
@@ -195,13 +192,13 @@ TEST(PaymentEntry, FieldsFollowEachOtherByCustomerKind)
         SCOPED_TRACE(c.name);
         PaymentEntry e(c.plan);
         c.steps(e);
-        EXPECT_EQ(e.cash(), yuan(c.expected.cash));
-        EXPECT_EQ(e.cardPayment(), yuan(c.expected.card));
-        EXPECT_EQ(e.bank(), yuan(c.expected.bank));
-        EXPECT_EQ(e.voucher(), yuan(c.expected.voucher));
-        EXPECT_EQ(e.offset(), yuan(c.expected.offset));
+        EXPECT_EQ(e.cash(), Yuan(c.expected.cash));
+        EXPECT_EQ(e.cardPayment(), Yuan(c.expected.card));
+        EXPECT_EQ(e.bank(), Yuan(c.expected.bank));
+        EXPECT_EQ(e.voucher(), Yuan(c.expected.voucher));
+        EXPECT_EQ(e.offset(), Yuan(c.expected.offset));
         EXPECT_EQ(e.offsetPoints(), c.expected.offsetPoints);
-        EXPECT_EQ(e.change(), yuan(c.expected.change));
+        EXPECT_EQ(e.change(), Yuan(c.expected.change));
 
         // What settlement stores is what the dialog shows.
         const Payment p = Payment::from(e);

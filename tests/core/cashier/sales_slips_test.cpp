@@ -21,10 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Money yuan(const char16_t *text)
-{
-    return *Money::parse(QString::fromUtf16(text));
-}
+using test::Yuan;
 
 Rate rate(const char16_t *text)
 {
@@ -70,19 +67,19 @@ struct Cashier
                              u"1001"_s,
                              u"张三"_s,
                              u"H1"_s,
-                             yuan(u"500"),
+                             Yuan(u"500"),
                              120,
                              u"1"_s,
                              {},
                              {{u"F1"_s, 1}}});
         test::AddCardHolder(
             db, clock,
-            {u"V2"_s, u"2002"_s, u"李四"_s, u"H3"_s, yuan(u"300"), 0, u"1"_s, {}, {{u"F2"_s, 3}}});
+            {u"V2"_s, u"2002"_s, u"李四"_s, u"H3"_s, Yuan(u"300"), 0, u"1"_s, {}, {{u"F2"_s, 3}}});
         // The counted card runs six months: this one was issued in October.
         db.change(u"UPDATE BASE_KH SET KKDATE = '2026-10-01 10:00:00' WHERE BM = 'V2'"_s);
-        test::AddCardHolder(db, clock, {u"V3"_s, u"3003"_s, u"王五"_s, u"H1"_s, yuan(u"50")});
+        test::AddCardHolder(db, clock, {u"V3"_s, u"3003"_s, u"王五"_s, u"H1"_s, Yuan(u"50")});
         db.change(u"UPDATE BASE_KH SET KST = '2' WHERE BM = 'V3'"_s);
-        test::AddCardHolder(db, clock, {u"V5"_s, u"5005"_s, u"赵六"_s, u"H2"_s, yuan(u"80")});
+        test::AddCardHolder(db, clock, {u"V5"_s, u"5005"_s, u"赵六"_s, u"H2"_s, Yuan(u"80")});
         db.change(u"UPDATE BASE_KH SET KJCXM1 = 'F3', KJCXMC1 = 2 WHERE BM = 'V5'"_s);
         // A customer registered without a card.
         db.insert(
@@ -241,8 +238,8 @@ TEST(SalesSlips, FindMemberChecksInOrder)
         QString name;
     };
     const QDateTime today = QDateTime(QDate(2026, 12, 11), QTime(9, 30));
-    const CardReading read{u"9999"_s, yuan(u"88.5"), 7};
-    const CardReading otherRead{u"8888"_s, yuan(u"1"), 1};
+    const CardReading read{u"9999"_s, Yuan(u"88.5"), 7};
+    const CardReading otherRead{u"8888"_s, Yuan(u"1"), 1};
     const QString unknown = u"会员卡号不存在"_s;
     const Case cases[] = {
         {"empty number", u" "_s, today, 2, true, std::nullopt, true, unknown, {}},
@@ -314,7 +311,7 @@ TEST(SalesSlips, FindMemberChecksInOrder)
     EXPECT_TRUE(other.otherShop);
     EXPECT_EQ(other.memberCode, u"0"_s);
     EXPECT_EQ(other.cardNo, u"9999"_s);
-    EXPECT_EQ(other.balance, yuan(u"88.5"));
+    EXPECT_EQ(other.balance, Yuan(u"88.5"));
     EXPECT_EQ(other.points, 7);
     EXPECT_EQ(other.serviceDiscount, Rate::one());
     EXPECT_EQ(other.kind(), CustomerKind::StoredValue);
@@ -326,8 +323,8 @@ TEST(SalesSlips, FindMemberChecksInOrder)
     EXPECT_EQ(gold.cardTypeName, u"金卡"_s);
     EXPECT_EQ(gold.cardCategory, SlipCode::StoredValueCard);
     EXPECT_EQ(gold.kind(), CustomerKind::StoredValue);
-    EXPECT_EQ(gold.faceValue, yuan(u"1000"));
-    EXPECT_EQ(gold.balance, yuan(u"500"));
+    EXPECT_EQ(gold.faceValue, Yuan(u"1000"));
+    EXPECT_EQ(gold.balance, Yuan(u"500"));
     EXPECT_EQ(gold.points, 120);
     EXPECT_EQ(gold.uses, 1);
     EXPECT_EQ(gold.serviceDiscount, rate(u"0.8"));
@@ -348,7 +345,7 @@ TEST(SalesSlips, NewLinesArePricedForTheCustomer)
     const MemberSnapshot counted = c.member(u"2002"_s);
     c.config.icSet = 2;
     c.config.isYD = true;
-    const CardReading read{u"9999"_s, yuan(u"100"), 0};
+    const CardReading read{u"9999"_s, Yuan(u"100"), 0};
     const MemberSnapshot other = *c.slips.findMember(u"9999"_s, &read);
     struct Case
     {
@@ -398,20 +395,20 @@ TEST(SalesSlips, NewLinesArePricedForTheCustomer)
     EXPECT_EQ(lines[0].BM, u"F2"_s); // services first
     EXPECT_EQ(lines[0].name, u"护理"_s);
     EXPECT_EQ(lines[0].unitName, u"次"_s);
-    EXPECT_EQ(lines[0].price, yuan(u"80"));
-    EXPECT_EQ(lines[0].total(), yuan(u"40"));
+    EXPECT_EQ(lines[0].price, Yuan(u"80"));
+    EXPECT_EQ(lines[0].total(), Yuan(u"40"));
     EXPECT_EQ(lines[1].BM, u"P1"_s);
-    EXPECT_EQ(lines[1].total(), yuan(u"75"));
+    EXPECT_EQ(lines[1].total(), Yuan(u"75"));
     EXPECT_EQ(lines[2].BM, u"P2"_s);
-    EXPECT_EQ(lines[2].total(), yuan(u"54"));
+    EXPECT_EQ(lines[2].total(), Yuan(u"54"));
     EXPECT_EQ(count(c.db, u"SELECT TC1 FROM XS_CPS WHERE ID = ?"_s, {lines[1].id}), 100);
     // The header's sums follow the lines.
     const SlipHeader h = c.header(slip);
-    EXPECT_EQ(h.M_FWS, yuan(u"40"));
-    EXPECT_EQ(h.M_CPS, yuan(u"129"));
-    EXPECT_EQ(h.M_HJ, yuan(u"169"));
-    EXPECT_EQ(h.M_YS, yuan(u"169"));
-    EXPECT_EQ(c.slips.totals(lines).total(), yuan(u"169"));
+    EXPECT_EQ(h.M_FWS, Yuan(u"40"));
+    EXPECT_EQ(h.M_CPS, Yuan(u"129"));
+    EXPECT_EQ(h.M_HJ, Yuan(u"169"));
+    EXPECT_EQ(h.M_YS, Yuan(u"169"));
+    EXPECT_EQ(c.slips.totals(lines).total(), Yuan(u"169"));
 
     const Result<QVector<SlipLine>> missing =
         c.slips.addItems(slip, LineKind::Service, {u"F1"_s, u"NOPE"_s}, &gold);
@@ -426,7 +423,7 @@ TEST(SalesSlips, AttachingAndWalkInRepriceEveryLineKeepingCountedFlags)
     const QString dno = c.open();
     c.add(dno, LineKind::Service, {u"F1"_s, u"F2"_s, u"F3"_s}, nullptr);
     c.add(dno, LineKind::Product, {u"P1"_s, u"P2"_s}, nullptr);
-    EXPECT_EQ(c.header(dno).M_HJ, yuan(u"320"));
+    EXPECT_EQ(c.header(dno).M_HJ, Yuan(u"320"));
 
     const Result<SlipHeader> attached = c.slips.attachMember(dno, gold, u"前台"_s);
     ASSERT_TRUE(attached.ok()) << attached.message.toStdString();
@@ -440,7 +437,7 @@ TEST(SalesSlips, AttachingAndWalkInRepriceEveryLineKeepingCountedFlags)
     EXPECT_EQ(attached->KH_QK, 1);
     EXPECT_EQ(attached->RU_MAN, u"前台"_s);
     // 30×0.8 + 80×0.5 + 50 + 100×0.75 + 60×0.9
-    EXPECT_EQ(attached->M_HJ, yuan(u"243"));
+    EXPECT_EQ(attached->M_HJ, Yuan(u"243"));
     QVector<Rate> factors;
     for (const SlipLine &l : c.lines(dno))
         factors << l.factor;
@@ -459,7 +456,7 @@ TEST(SalesSlips, AttachingAndWalkInRepriceEveryLineKeepingCountedFlags)
     EXPECT_TRUE(walkIn->CARDNO.isEmpty());
     EXPECT_TRUE(walkIn->KH_ID.isEmpty());
     EXPECT_TRUE(walkIn->KH_NAME.isEmpty());
-    EXPECT_EQ(walkIn->M_HJ, yuan(u"320"));
+    EXPECT_EQ(walkIn->M_HJ, Yuan(u"320"));
     for (const SlipLine &l : c.lines(dno)) {
         EXPECT_EQ(l.factor, Rate::one()) << l.BM.toStdString();
         EXPECT_EQ(l.counted, l.id == counted[0].id) << l.BM.toStdString();
@@ -486,7 +483,7 @@ TEST(SalesSlips, CountedUsesAreNeverPromisedTwice)
     EXPECT_TRUE(two[0].counted);
     EXPECT_FALSE(two[1].counted);
     EXPECT_EQ(two[0].total(), Money());
-    EXPECT_EQ(two[1].total(), yuan(u"24"));
+    EXPECT_EQ(two[1].total(), Yuan(u"24"));
     EXPECT_EQ(*c.slips.availableUses(dno, gold, u"F1"_s), 0);
     EXPECT_FALSE(*c.slips.hasShortage(dno, &gold));
 
@@ -542,19 +539,19 @@ TEST(SalesSlips, CountedUsesAreNeverPromisedTwice)
     const QString edited = c.open();
     const QVector<SlipLine> line = c.add(edited, LineKind::Service, {u"F2"_s}, nullptr);
     LineEdit e;
-    e.price = yuan(u"90");
+    e.price = Yuan(u"90");
     e.quantity = 3;
     e.factor = rate(u"0.9");
     e.employees[0] = u"Y1"_s;
     e.employees[2] = u"Y404"_s;
     ASSERT_TRUE(c.slips.updateLine(line[0].id, e, nullptr).ok());
     const SlipLine stored = c.lines(edited)[0];
-    EXPECT_EQ(stored.total(), yuan(u"243"));
+    EXPECT_EQ(stored.total(), Yuan(u"243"));
     EXPECT_EQ(stored.employees[0], u"Y1"_s);
     EXPECT_EQ(stored.employeeNames[0], u"小王"_s);
     EXPECT_EQ(stored.employees[2], u"Y404"_s);
     EXPECT_TRUE(stored.employeeNames[2].isEmpty());
-    EXPECT_EQ(c.header(edited).M_HJ, yuan(u"243"));
+    EXPECT_EQ(c.header(edited).M_HJ, Yuan(u"243"));
 }
 
 TEST(SalesSlips, BarcodeEntry)
@@ -620,8 +617,8 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
     HeaderEdits e = c.edits(dno);
     e.maleGuests = 1;
     e.femaleGuests = 2;
-    e.reduction = yuan(u"10");
-    e.amountDue = yuan(u"90");
+    e.reduction = Yuan(u"10");
+    e.amountDue = Yuan(u"90");
     e.memo = u"老顾客"_s;
     e.handNumber = u"S-17"_s;
     // Stored without holding: no day, not listed.
@@ -629,9 +626,9 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
     ASSERT_TRUE(stored.ok()) << stored.message.toStdString();
     EXPECT_FALSE(stored->RU_DATE.isValid());
     EXPECT_EQ(c.slips.today()->rowCount(), 0);
-    EXPECT_EQ(stored->M_YH, yuan(u"10"));
+    EXPECT_EQ(stored->M_YH, Yuan(u"10"));
 
-    e.amountDue = yuan(u"89.5");
+    e.amountDue = Yuan(u"89.5");
     e.customerName = u" 林小姐 "_s;
     e.phone = u"13600136000"_s;
     const Result<SlipHeader> held = c.slips.hold(e, nullptr, u"晚班"_s);
@@ -641,11 +638,11 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
     EXPECT_EQ(held->DSTATUS, SlipCode::Unsettled);
     EXPECT_EQ(held->C_MK, 1);
     EXPECT_EQ(held->C_WK, 2);
-    EXPECT_EQ(held->M_FWS, yuan(u"80"));
-    EXPECT_EQ(held->M_CPS, yuan(u"20"));
-    EXPECT_EQ(held->M_HJ, yuan(u"100")); // from the lines, not from the window
-    EXPECT_EQ(held->M_YH, yuan(u"10"));
-    EXPECT_EQ(held->M_YS, yuan(u"89.5")); // as typed
+    EXPECT_EQ(held->M_FWS, Yuan(u"80"));
+    EXPECT_EQ(held->M_CPS, Yuan(u"20"));
+    EXPECT_EQ(held->M_HJ, Yuan(u"100")); // from the lines, not from the window
+    EXPECT_EQ(held->M_YH, Yuan(u"10"));
+    EXPECT_EQ(held->M_YS, Yuan(u"89.5")); // as typed
     EXPECT_EQ(held->RU_MEMO, u"老顾客"_s);
     EXPECT_EQ(held->M_SDNO, u"S-17"_s);
     EXPECT_EQ(held->KH_NAME, u"林小姐"_s); // a walk-in's boxes are the slip's own
@@ -659,8 +656,8 @@ TEST(SalesSlips, HoldStoresTheEditsAndTheDay)
 
     // A line change after holding moves the amount due with the total.
     c.add(dno, LineKind::Product, {u"P3"_s}, nullptr);
-    EXPECT_EQ(c.header(dno).M_HJ, yuan(u"120"));
-    EXPECT_EQ(c.header(dno).M_YS, yuan(u"110"));
+    EXPECT_EQ(c.header(dno).M_HJ, Yuan(u"120"));
+    EXPECT_EQ(c.header(dno).M_YS, Yuan(u"110"));
 }
 
 TEST(SalesSlips, RemoveAsksAndDeletesHeaderAndLinesTogether)
@@ -898,5 +895,5 @@ TEST(SalesSlips, MemberOfAListedSlipAndCountedItems)
     EXPECT_EQ(items.value(0, u"JCXM"), u"F2"_s);
     EXPECT_EQ(items.value(0, u"JCXM_C"), u"护理"_s);
     EXPECT_EQ(items.value(0, u"YC").toLongLong(), 3);
-    EXPECT_EQ(Money::fromDb(items.value(0, u"JG")), yuan(u"30"));
+    EXPECT_EQ(Money::fromDb(items.value(0, u"JG")), Yuan(u"30"));
 }

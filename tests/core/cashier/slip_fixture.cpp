@@ -11,11 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velora::test {
 
-Money Yuan(const char16_t *text)
-{
-    return *Money::parse(QStringView(text));
-}
-
 Payment CardPayment(Money card, Money cash)
 {
     Payment p;

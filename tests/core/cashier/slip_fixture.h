@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/card_image_printer.h"
+#include "support/money_printers.h"
 
 #include "core/base/interaction.h"
 #include "core/cards/chip_card_reader.h"
@@ -100,7 +101,6 @@ struct CashierShop
     void setSetting(const QString &item, const QString &value);
 };
 
-Money Yuan(const char16_t *text);
 Payment CardPayment(Money card, Money cash = {});
 
 } // namespace velora::test
