@@ -242,7 +242,7 @@ void TRepiarForm::query()
         put(r, CardType, rec.value(u"HYCARD_C"_s));
         put(r, Balance, rec.value(u"KYE"_s), true);
         put(r, Uses, rec.value(u"KYC"_s).toLongLong());
-        put(r, Points, qint64(rec.value(u"KJF"_s).toDouble()));
+        put(r, Points, qRound64(rec.value(u"KJF"_s).toDouble()));
         put(r, Credited, rec.value(u"KCK"_s), true);
         put(r, Received, rec.value(u"SCK"_s), true);
         put(r, Debt, rec.value(u"KQKM"_s), true);

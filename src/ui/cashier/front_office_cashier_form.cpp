@@ -186,7 +186,7 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.typeId() == QMetaType::Double)
-            return QString::number(value.toDouble(), 'f', 2);
+            return MoneyOfWidget(value.toDouble()).toString();
         return QStyledItemDelegate::displayText(value, locale);
     }
 

@@ -18,7 +18,8 @@ namespace velora {
 
 namespace {
 
-bool rightAligned(TableModel::Format format)
+// The formats that hold a number: aligned right, sorted by value.
+bool numeric(TableModel::Format format)
 {
     return format == TableModel::Format::Money || format == TableModel::Format::Currency ||
            format == TableModel::Format::Number || format == TableModel::Format::Integer;
@@ -168,7 +169,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return display(column, value);
     }
     case Qt::TextAlignmentRole:
-        if (rightAligned(column.format))
+        if (numeric(column.format))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     case Qt::BackgroundRole:
@@ -235,8 +236,7 @@ void TableModel::sort(int column, Qt::SortOrder order)
     };
     const Column &shown = m_shown.at(column);
     const int source = m_source.at(column);
-    const bool numeric = shown.format == Format::Money || shown.format == Format::Currency ||
-                         shown.format == Format::Number || shown.format == Format::Integer;
+    const bool byNumber = numeric(shown.format);
     const int rows = m_rows.rowCount();
     QVector<Key> keys(rows);
     for (int r = 0; r < rows; ++r) {
@@ -259,7 +259,7 @@ void TableModel::sort(int column, Qt::SortOrder order)
         const Key &y = keys.at(b);
         if (x.null || y.null)
             return x.null && !y.null;
-        if (numeric)
+        if (byNumber)
             return x.number < y.number;
         return QString::compare(x.text, y.text) < 0;
     };
